@@ -1,0 +1,37 @@
+# Shared by the scripts in this folder: Debian packages and the build.
+# Sourced, not run.
+
+# The Debian 12 packages the build and the tests need.
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core"
+MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils"
+
+# Installs the given Debian packages that are missing. Other systems:
+# install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, Test), CMake, Ninja
+# and a C++17 compiler by hand, and the checks below are skipped.
+ensure_packages() {
+    command -v dpkg-query >/dev/null 2>&1 || return 0
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+            echo "Please install as root: apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build BUILD_DIR [cmake args...]
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S "$MENUKAART_ROOT" -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
