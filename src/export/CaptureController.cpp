@@ -1,0 +1,133 @@
+#include "export/CaptureController.h"
+
+#include "export/PngEncoder.h"
+#include "platform/Failure.h"
+
+#include <QPromise>
+#include <QTimer>
+#include <QWidget>
+#include <QtConcurrent>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using CapturePromise = std::shared_ptr<QPromise<std::optional<CapturedCard>>>;
+
+// Products that miss a whole number only by floating-point noise (800 x 1.1)
+// count as that number; real fractions of widget sizes are far larger.
+constexpr qreal roundingNoise = 1e-6;
+
+int roundUp(qreal pixels)
+{
+    return int(std::ceil(pixels - roundingNoise));
+}
+
+// At a fractional ratio the last pixel column or row is only partly covered
+// by the region, and rendering leaves it untouched (transparent). It shows
+// the region's edge: copy what was painted next to it.
+void extendToPartialEdges(QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    if (w > 1) {
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            if (qAlpha(line[w - 1]) == 0)
+                line[w - 1] = line[w - 2];
+        }
+    }
+    if (h > 1) {
+        const auto *above = reinterpret_cast<const QRgb *>(image.constScanLine(h - 2));
+        auto *last = reinterpret_cast<QRgb *>(image.scanLine(h - 1));
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(last[x]) == 0)
+                last[x] = above[x];
+        }
+    }
+}
+
+void encodeAndFinish(const CapturePromise &promise, const QImage &image)
+{
+    try {
+        QByteArray png = encodePng(image);
+        promise->addResult(std::optional<CapturedCard>(CapturedCard{image, std::move(png)}));
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
+} // namespace
+
+QSize captureSize(QSizeF logical, qreal ratio)
+{
+    return QSize(roundUp(logical.width() * ratio), roundUp(logical.height() * ratio));
+}
+
+CaptureController::CaptureController(QObject *parent) : QObject(parent) {}
+
+void CaptureController::bind(QWidget *region)
+{
+    m_region = region;
+}
+
+QWidget *CaptureController::region() const
+{
+    return m_region.data();
+}
+
+QFuture<std::optional<CapturedCard>> CaptureController::capture()
+{
+    auto promise = std::make_shared<QPromise<std::optional<CapturedCard>>>();
+    promise->start();
+    QFuture<std::optional<CapturedCard>> future = promise->future();
+    // Let the page finish what it is painting: a short wait, then one more
+    // turn of the event loop. Should this handle go away meanwhile, the
+    // promise is dropped and the future cancelled.
+    QTimer::singleShot(10, this, [this, promise] {
+        QTimer::singleShot(0, this, [this, promise] {
+            std::optional<QImage> image;
+            try {
+                image = renderRegion();
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+                return;
+            }
+            if (!image) {
+                promise->addResult(std::optional<CapturedCard>());
+                promise->finish();
+                return;
+            }
+            // The promise carries the outcome; the task's own future is not needed.
+            (void)QtConcurrent::run(encodeAndFinish, promise, std::move(*image));
+        });
+    });
+    return future;
+}
+
+std::optional<QImage> CaptureController::renderRegion() const
+{
+    QWidget *region = m_region.data();
+    if (!region || !region->isVisible() || region->rect().isEmpty())
+        return std::nullopt;
+
+    const qreal ratio = region->window()->windowHandle() ? region->devicePixelRatioF() : 1.0;
+    const QSize size = captureSize(region->size(), ratio);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        throw Failure(QStringLiteral("Cannot make a %1x%2 picture of the card area")
+                          .arg(size.width())
+                          .arg(size.height()));
+    }
+    // Filled first: rendering does not touch pixels that the region covers
+    // less than half.
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    region->render(&image);
+    const QSizeF painted = QSizeF(region->size()) * ratio;
+    if (size.width() > painted.width() || size.height() > painted.height())
+        extendToPartialEdges(image);
+    return image;
+}

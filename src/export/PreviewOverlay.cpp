@@ -1,0 +1,126 @@
+#include "export/PreviewOverlay.h"
+
+#include "export/PreviewPicture.h"
+#include "platform/Failure.h"
+#include "ui/Theme.h"
+#include "ui/TitleBar.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+const char *const previewTitle = "Captured widget screenshot";
+} // namespace
+
+QFuture<void> openPreview(QWidget *page, const CapturedCard &card)
+{
+    if (!page)
+        return QtFuture::makeExceptionalFuture<void>(
+            Failure(QStringLiteral("The preview has no page to open over")));
+    if (card.image.isNull())
+        return QtFuture::makeExceptionalFuture<void>(
+            Failure(QStringLiteral("The preview has no picture to show")));
+
+    // The preview covers the page's title bar too, window buttons included:
+    // it shows them itself when the page does, so the window stays usable.
+    const auto *pageBar = page->findChild<TitleBar *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *overlay =
+        new PreviewOverlay(page->window(), card, pageBar && pageBar->windowButtonsVisible());
+    return overlay->closed();
+}
+
+PreviewOverlay::PreviewOverlay(QWidget *window, const CapturedCard &card, bool windowButtons)
+    : QWidget(window), m_picture(new PreviewPicture(card.image, this))
+{
+    m_closed.start();
+
+    setPalette(Theme::palette(palette()));
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromLatin1(previewTitle));
+
+    auto *bar = new TitleBar(QString::fromLatin1(previewTitle), this);
+    bar->setBackButtonVisible(true);
+    bar->setWindowButtonsVisible(windowButtons);
+    connect(bar, &TitleBar::backClicked, this, &PreviewOverlay::dismiss);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_picture, 1);
+
+    // Quitting with the preview open saves nothing: the future is cancelled
+    // while the page that waits on it still exists.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &PreviewOverlay::abandon);
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    m_previousFocus = QApplication::focusWidget();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+PreviewOverlay::~PreviewOverlay()
+{
+    abandon();
+}
+
+QFuture<void> PreviewOverlay::closed()
+{
+    return m_closed.future();
+}
+
+void PreviewOverlay::dismiss()
+{
+    if (m_closed.future().isFinished())
+        return;
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    deleteLater();
+    // Last: what waits on the preview may run right here.
+    m_closed.finish();
+}
+
+void PreviewOverlay::abandon()
+{
+    if (m_closed.future().isFinished())
+        return;
+    m_closed.future().cancel();
+    m_closed.finish();
+}
+
+bool PreviewOverlay::event(QEvent *event)
+{
+    // Keys go to the preview, not to shortcuts of the page beneath.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool PreviewOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PreviewOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        dismiss();
+    // Every other key stops here too: the page beneath takes no input.
+    event->accept();
+}
+
+bool PreviewOverlay::focusNextPrevChild(bool)
+{
+    // Tab never leaves the preview for the page beneath.
+    return true;
+}
