@@ -1,0 +1,20 @@
+#include "app/MyApp.h"
+
+#include "app/MainWindow.h"
+#include "card/MyHomePage.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+std::unique_ptr<MainWindow> MyApp::build() const
+{
+    // The application's name only: a display name would be appended to
+    // every window title.
+    QApplication::setApplicationName(applicationTitle);
+    // One style everywhere, so the card looks (and exports) the same on every system.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(Theme::palette(QApplication::style()->standardPalette()));
+    return std::make_unique<MainWindow>(new MyHomePage(homePageTitle));
+}

@@ -1,0 +1,40 @@
+#include "app/StartUp.h"
+
+#include "platform/WindowService.h"
+#include "platform/WindowSetup.h"
+
+#include <QCoreApplication>
+
+namespace StartUp {
+
+OperatingSystem currentOperatingSystem()
+{
+#if defined(Q_OS_WIN)
+    return OperatingSystem::Windows;
+#elif defined(Q_OS_MACOS)
+    return OperatingSystem::MacOS;
+#elif defined(Q_OS_LINUX)
+    return OperatingSystem::Linux;
+#else
+    return OperatingSystem::Other;
+#endif
+}
+
+bool isDesktop(OperatingSystem system)
+{
+    return system == OperatingSystem::Windows || system == OperatingSystem::Linux ||
+           system == OperatingSystem::MacOS;
+}
+
+void run(WindowService &service, OperatingSystem system,
+         const std::function<void()> &startApplication)
+{
+    // A failed initialisation stops here: no setup and no application.
+    service.ensureInitialized().then(qApp, [&service, system, startApplication] {
+        if (isDesktop(system))
+            WindowSetup::run(service);
+        startApplication();
+    });
+}
+
+} // namespace StartUp

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The round floating button of a page's main action: a 56-pixel circle in
+// the primary colour with a soft shadow and a 24-pixel icon.
+class ActionButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit ActionButton(const QIcon &icon, const QString &toolTip, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+};

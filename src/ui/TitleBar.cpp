@@ -1,0 +1,172 @@
+#include "ui/TitleBar.h"
+
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+constexpr int leadingWidth = 56;
+constexpr int titleSpacing = 16;
+constexpr int windowButtonWidth = 46;
+constexpr int iconSize = 24;
+} // namespace
+
+TitleBar::TitleBar(const QString &title, QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(title, this)), m_back(makeButton(tr("Terug"))),
+      m_windowButtons(new QWidget(this)), m_maximize(makeButton(tr("Maximaliseren")))
+{
+    setFixedHeight(Theme::titleBarHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    QFont font = m_title->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::Medium);
+    m_title->setFont(font);
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, Theme::onPrimary());
+    m_title->setPalette(pal);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_back->setIcon(Icons::backArrow(Theme::onPrimary()));
+    m_back->setFixedSize(leadingWidth, Theme::titleBarHeight);
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, &TitleBar::backClicked);
+
+    QToolButton *minimize = makeButton(tr("Minimaliseren"));
+    minimize->setIcon(Icons::minimize(Theme::onPrimary()));
+    connect(minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(m_maximize, &QToolButton::clicked, this, &TitleBar::toggleMaximized);
+    QToolButton *close = makeButton(tr("Sluiten"));
+    close->setIcon(Icons::close(Theme::onPrimary()));
+    connect(close, &QToolButton::clicked, this, [this] { window()->close(); });
+    auto *buttons = new QHBoxLayout(m_windowButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    for (QToolButton *b : {minimize, m_maximize, close}) {
+        b->setFixedSize(windowButtonWidth, Theme::titleBarHeight);
+        buttons->addWidget(b);
+    }
+    m_windowButtons->hide();
+    updateMaximizeButton();
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_back);
+    row->addSpacing(titleSpacing);
+    row->addWidget(m_title, 1);
+    row->addWidget(m_windowButtons);
+}
+
+QToolButton *TitleBar::makeButton(const QString &name)
+{
+    auto *b = new QToolButton(this);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(iconSize, iconSize));
+    b->setToolTip(name);
+    b->setAccessibleName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QString TitleBar::title() const
+{
+    return m_title->text();
+}
+
+void TitleBar::setBackButtonVisible(bool visible)
+{
+    m_back->setVisible(visible);
+}
+
+void TitleBar::setWindowButtonsVisible(bool visible)
+{
+    m_windowButtons->setVisible(visible);
+}
+
+bool TitleBar::windowButtonsVisible() const
+{
+    return !m_windowButtons->isHidden();
+}
+
+void TitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Theme::primary());
+}
+
+void TitleBar::showEvent(QShowEvent *event)
+{
+    // Follow the window's state to switch between the maximise and restore icons.
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+        updateMaximizeButton();
+    }
+    QWidget::showEvent(event);
+}
+
+bool TitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        updateMaximizeButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TitleBar::updateMaximizeButton()
+{
+    const bool maximized = window()->isMaximized();
+    const QString name = maximized ? tr("Herstellen") : tr("Maximaliseren");
+    m_maximize->setIcon(maximized ? Icons::restore(Theme::onPrimary())
+                                  : Icons::maximize(Theme::onPrimary()));
+    m_maximize->setToolTip(name);
+    m_maximize->setAccessibleName(name);
+}
+
+void TitleBar::toggleMaximized()
+{
+    QWidget *w = window();
+    if (w->isMaximized())
+        w->showNormal();
+    else
+        w->showMaximized();
+}
+
+void TitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !window()->isWindow())
+        return QWidget::mousePressEvent(event);
+    QWindow *handle = window()->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    // No system move available: follow the mouse ourselves.
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && !window()->isMaximized())
+        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        toggleMaximized();
+}

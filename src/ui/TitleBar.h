@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// A page's 56-tall title bar in the primary colour. It also stands in for
+// the system title bar of a frameless window: dragging it moves the window,
+// a double click maximises or restores it, and it can show the window
+// buttons (minimise, maximise/restore, close) at its right.
+class TitleBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TitleBar(const QString &title, QWidget *parent = nullptr);
+
+    QString title() const;
+    void setBackButtonVisible(bool visible);
+    void setWindowButtonsVisible(bool visible);
+    bool windowButtonsVisible() const;
+
+signals:
+    void backClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QToolButton *makeButton(const QString &name);
+    void toggleMaximized();
+    void updateMaximizeButton();
+
+    QLabel *m_title;
+    QToolButton *m_back;
+    QWidget *m_windowButtons;
+    QToolButton *m_maximize;
+    QWidget *m_watchedWindow = nullptr;
+    // Manual move for platforms without a system move (no window manager).
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};
