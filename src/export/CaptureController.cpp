@@ -3,7 +3,7 @@
 #include "export/PngEncoder.h"
 #include "platform/Failure.h"
 
-#include <QPromise>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent>
@@ -11,8 +11,6 @@
 #include <memory>
 
 namespace {
-
-using CapturePromise = std::shared_ptr<QPromise<std::optional<CapturedCard>>>;
 
 // Products that miss a whole number only by floating-point noise (800 x 1.1)
 // count as that number; real fractions of widget sizes are far larger.
@@ -47,17 +45,6 @@ void extendToPartialEdges(QImage &image)
     }
 }
 
-void encodeAndFinish(const CapturePromise &promise, const QImage &image)
-{
-    try {
-        QByteArray png = encodePng(image);
-        promise->addResult(std::optional<CapturedCard>(CapturedCard{image, std::move(png)}));
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    promise->finish();
-}
-
 } // namespace
 
 QSize captureSize(QSizeF logical, qreal ratio)
@@ -79,32 +66,49 @@ QWidget *CaptureController::region() const
 
 QFuture<std::optional<CapturedCard>> CaptureController::capture()
 {
-    auto promise = std::make_shared<QPromise<std::optional<CapturedCard>>>();
+    auto promise = std::make_shared<CapturePromise>();
     promise->start();
-    QFuture<std::optional<CapturedCard>> future = promise->future();
     // Let the page finish what it is painting: a short wait, then one more
-    // turn of the event loop. Should this handle go away meanwhile, the
-    // promise is dropped and the future cancelled.
-    QTimer::singleShot(10, this, [this, promise] {
-        QTimer::singleShot(0, this, [this, promise] {
-            std::optional<QImage> image;
-            try {
-                image = renderRegion();
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-                return;
-            }
-            if (!image) {
-                promise->addResult(std::optional<CapturedCard>());
-                promise->finish();
-                return;
-            }
-            // The promise carries the outcome; the task's own future is not needed.
-            (void)QtConcurrent::run(encodeAndFinish, promise, std::move(*image));
-        });
+    // turn of the event loop. Every pending step is owned by this handle, so
+    // should it go away meanwhile, the future is cancelled at that moment.
+    auto *wait = new QTimer(this);
+    wait->setSingleShot(true);
+    connect(wait, &QTimer::timeout, this, [this, wait, promise] {
+        wait->deleteLater();
+        QMetaObject::invokeMethod(this, [this, promise] { renderAndEncode(promise); },
+                                  Qt::QueuedConnection);
     });
-    return future;
+    wait->start(10);
+    return promise->future();
+}
+
+void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &promise)
+{
+    std::optional<QImage> image;
+    try {
+        image = renderRegion();
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+        return;
+    }
+    if (!image) {
+        promise->addResult(std::optional<CapturedCard>());
+        promise->finish();
+        return;
+    }
+
+    auto *encoding = new QFutureWatcher<QByteArray>(this);
+    connect(encoding, &QFutureWatcherBase::finished, this, [encoding, promise, image = *image] {
+        encoding->deleteLater();
+        try {
+            promise->addResult(std::optional<CapturedCard>(CapturedCard{image, encoding->result()}));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    encoding->setFuture(QtConcurrent::run(encodePng, *image));
 }
 
 std::optional<QImage> CaptureController::renderRegion() const

@@ -5,8 +5,10 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSize>
 #include <QSizeF>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -34,6 +36,9 @@ public:
     QFuture<std::optional<CapturedCard>> capture();
 
 private:
+    using CapturePromise = QPromise<std::optional<CapturedCard>>;
+
+    void renderAndEncode(const std::shared_ptr<CapturePromise> &promise);
     std::optional<QImage> renderRegion() const;
 
     QPointer<QWidget> m_region;

@@ -18,12 +18,18 @@ void writeReplacing(const QString &path, const QString &absolutePath, const QByt
     QSaveFile file(absolutePath);
     // Where no temporary file can be made beside the target, write in place.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, size limit) is seen here:
+    // a buffered QSaveFile commits a cut-off file without an error.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fileFailure(path, file);
-    if (file.write(bytes) != bytes.size()) {
-        const Failure failure = fileFailure(path, file);
-        file.cancelWriting();
-        throw failure;
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const Failure failure = fileFailure(path, file);
+            file.cancelWriting();
+            throw failure;
+        }
+        done += written;
     }
     if (!file.commit())
         throw fileFailure(path, file);

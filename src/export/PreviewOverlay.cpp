@@ -25,13 +25,12 @@ QFuture<void> openPreview(QWidget *page, const CapturedCard &card)
     // The preview covers the page's title bar too, window buttons included:
     // it shows them itself when the page does, so the window stays usable.
     const auto *pageBar = page->findChild<TitleBar *>(QString(), Qt::FindDirectChildrenOnly);
-    auto *overlay =
-        new PreviewOverlay(page->window(), card, pageBar && pageBar->windowButtonsVisible());
+    auto *overlay = new PreviewOverlay(page, card, pageBar && pageBar->windowButtonsVisible());
     return overlay->closed();
 }
 
-PreviewOverlay::PreviewOverlay(QWidget *window, const CapturedCard &card, bool windowButtons)
-    : QWidget(window), m_picture(new PreviewPicture(card.image, this))
+PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool windowButtons)
+    : QWidget(page->window()), m_picture(new PreviewPicture(card.image, this))
 {
     m_closed.start();
 
@@ -52,12 +51,17 @@ PreviewOverlay::PreviewOverlay(QWidget *window, const CapturedCard &card, bool w
     layout->addWidget(bar);
     layout->addWidget(m_picture, 1);
 
-    // Quitting with the preview open saves nothing: the future is cancelled
-    // while the page that waits on it still exists.
+    // Quitting with the preview open, or the page going away, saves nothing.
+    // The future is cancelled while the page and what belongs to it still
+    // exist: a page announces its end before it deletes its children.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PreviewOverlay::abandon);
+    connect(page, &QObject::destroyed, this, [this] {
+        abandon();
+        deleteLater();
+    });
 
-    window->installEventFilter(this);
-    setGeometry(window->rect());
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
     m_previousFocus = QApplication::focusWidget();
     show();
     raise();

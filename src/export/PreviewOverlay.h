@@ -14,14 +14,14 @@ class PreviewPicture;
 // cancelled when the window goes away or the program quits first.
 QFuture<void> openPreview(QWidget *page, const CapturedCard &card);
 
-// The preview: a page of its own laid over the whole window, with a title
-// bar and the captured picture. It takes all input of the window beneath
-// while it is open.
+// The preview: a page of its own laid over the whole window of the page, with
+// a title bar and the captured picture. It takes all input of the window
+// beneath while it is open.
 class PreviewOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    PreviewOverlay(QWidget *window, const CapturedCard &card, bool windowButtons);
+    PreviewOverlay(QWidget *page, const CapturedCard &card, bool windowButtons);
     ~PreviewOverlay() override;
 
     QFuture<void> closed();
