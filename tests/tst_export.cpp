@@ -1,0 +1,680 @@
+#include "export/CaptureController.h"
+#include "export/FileWriter.h"
+#include "export/PngEncoder.h"
+#include "export/PreviewOverlay.h"
+#include "export/PreviewPicture.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The ratio this run is for: QT_SCALE_FACTOR scales the offscreen screen.
+qreal runRatio()
+{
+    return qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+        : 1.0;
+}
+
+QWidget *filledBox(QWidget *parent, const QRect &geometry, const QColor &colour)
+{
+    auto *box = new QWidget(parent);
+    box->setGeometry(geometry);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, colour);
+    box->setPalette(palette);
+    return box;
+}
+
+std::unique_ptr<QWidget> shownWindow(QSize size)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+template<typename T>
+bool finishes(const QFuture<T> &future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
+}
+
+// The text of the Failure a finished future holds, or "" when it holds none.
+template<typename T>
+QString failureText(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            future.result();
+    } catch (const Failure &failure) {
+        return failure.text();
+    }
+    return {};
+}
+
+QImage argb(const QImage &image)
+{
+    QImage converted = image.convertToFormat(QImage::Format_ARGB32);
+    converted.setDevicePixelRatio(1.0);
+    return converted;
+}
+
+// A picture in which any rescaling shows: single-pixel checks of two colours.
+QImage checkerboard(QSize size, qreal ratio)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, (x + y) % 2 ? 0xff102030 : 0xffe0d0c0);
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+PreviewOverlay *topOverlay(QWidget *window)
+{
+    const QList<PreviewOverlay *> overlays =
+        window->findChildren<PreviewOverlay *>(QString(), Qt::FindDirectChildrenOnly);
+    return overlays.isEmpty() ? nullptr : overlays.last();
+}
+
+QToolButton *backButton(QWidget *overlay)
+{
+    for (QToolButton *button : overlay->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Terug") && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+enum class Missing { NeverBound, Hidden, Deleted, WindowNotShown };
+enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Missing)
+Q_DECLARE_METATYPE(WriteFault)
+
+class ExportTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void captureSizeRounding_data();
+    void captureSizeRounding();
+    void captureSizes_data();
+    void captureSizes();
+    void capturePixels();
+    void captureWithoutRegion_data();
+    void captureWithoutRegion();
+    void encodePng_data();
+    void encodePng();
+
+    void previewCoversWindow();
+    void previewCloses_data();
+    void previewCloses();
+    void previewPicture_data();
+    void previewPicture();
+    void previewsStack();
+    void previewEndsWithWindow_data();
+    void previewEndsWithWindow();
+
+    void writeFile_data();
+    void writeFile();
+    void writeRelativeToCallTime();
+    void writeFailure_data();
+    void writeFailure();
+};
+
+void ExportTest::initTestCase()
+{
+    auto window = shownWindow({100, 100});
+    QVERIFY(window);
+    QCOMPARE(window->devicePixelRatioF(), runRatio());
+}
+
+void ExportTest::captureSizeRounding_data()
+{
+    QTest::addColumn<QSizeF>("logical");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+
+    QTest::newRow("whole at 1") << QSizeF(800, 600) << 1.0 << QSize(800, 600);
+    QTest::newRow("fraction at 1 rounds up") << QSizeF(800.4, 599.5) << 1.0 << QSize(801, 600);
+    QTest::newRow("125%") << QSizeF(800, 600) << 1.25 << QSize(1000, 750);
+    QTest::newRow("125% with fractions") << QSizeF(801, 603) << 1.25 << QSize(1002, 754);
+    QTest::newRow("200%") << QSizeF(801, 603) << 2.0 << QSize(1602, 1206);
+    QTest::newRow("110%, product whole") << QSizeF(800, 1000) << 1.1 << QSize(880, 1100);
+    QTest::newRow("150%, a half") << QSizeF(3, 5) << 1.5 << QSize(5, 8);
+    QTest::newRow("empty") << QSizeF(0, 0) << 1.25 << QSize(0, 0);
+}
+
+void ExportTest::captureSizeRounding()
+{
+    QFETCH(QSizeF, logical);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
+    QCOMPARE(captureSize(logical, ratio), pixels);
+}
+
+void ExportTest::captureSizes_data()
+{
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<QSize>("pixels");
+
+    struct Row { const char *name; qreal ratio; QSize logical; QSize pixels; };
+    const Row rows[] = {
+        {"100% 800x600", 1.0, {800, 600}, {800, 600}},
+        {"100% 801x603", 1.0, {801, 603}, {801, 603}},
+        {"125% 800x600", 1.25, {800, 600}, {1000, 750}},
+        {"125% 801x603, fractions round up", 1.25, {801, 603}, {1002, 754}},
+        {"125% 1x1", 1.25, {1, 1}, {2, 2}},
+        {"200% 800x600", 2.0, {800, 600}, {1600, 1200}},
+        {"200% 801x603", 2.0, {801, 603}, {1602, 1206}},
+    };
+    // Only the ratio of this run can be set up on its screen.
+    for (const Row &row : rows) {
+        if (qFuzzyCompare(row.ratio, runRatio()))
+            QTest::newRow(row.name) << row.logical << row.pixels;
+    }
+}
+
+void ExportTest::captureSizes()
+{
+    QFETCH(QSize, logical);
+    QFETCH(QSize, pixels);
+
+    auto window = shownWindow(logical + QSize(40, 40));
+    QVERIFY(window);
+    QWidget *region = filledBox(window.get(), QRect(QPoint(10, 20), logical), Qt::darkCyan);
+    region->show();
+    CaptureController controller;
+    controller.bind(region);
+
+    const auto future = controller.capture();
+    QVERIFY(finishes(future));
+    QCOMPARE(failureText(future), QString());
+    const std::optional<CapturedCard> card = future.result();
+    QVERIFY(card);
+    QCOMPARE(card->image.size(), pixels);
+    QCOMPARE(card->image.devicePixelRatio(), runRatio());
+    const QImage decoded = QImage::fromData(card->png, "PNG");
+    QCOMPARE(decoded.size(), pixels);
+    QCOMPARE(argb(decoded), argb(card->image));
+}
+
+void ExportTest::capturePixels()
+{
+    const QColor red(0xd0, 0x10, 0x10), blue(0x10, 0x20, 0xc0), green(0x10, 0xa0, 0x30);
+    auto window = shownWindow({900, 700});
+    QVERIFY(window);
+    QPalette windowPalette = window->palette();
+    windowPalette.setColor(QPalette::Window, Qt::yellow);
+    window->setPalette(windowPalette);
+
+    // The region is covered by three areas; a button of the window overlaps
+    // its lower right corner without belonging to it.
+    auto *region = new QWidget(window.get());
+    region->setGeometry(20, 30, 801, 603);
+    filledBox(region, {0, 0, 400, 500}, red);
+    filledBox(region, {400, 0, 401, 500}, blue);
+    filledBox(region, {0, 500, 801, 103}, green);
+    auto *button = new QPushButton(QStringLiteral("Maak screenshot"), window.get());
+    button->setGeometry(20 + 801 - 60, 30 + 603 - 40, 100, 70);
+    region->show();
+    button->show();
+    button->raise();
+
+    CaptureController controller;
+    controller.bind(region);
+    const auto future = controller.capture();
+    QVERIFY(finishes(future));
+    QCOMPARE(failureText(future), QString());
+    QVERIFY(future.result());
+    const QImage image = argb(QImage::fromData(future.result()->png, "PNG"));
+    const qreal r = runRatio();
+    QCOMPARE(image.size(), captureSize(QSizeF(801, 603), r));
+
+    // Pixel for pixel what the region renders (a grab covers all but a
+    // partly covered last column or row).
+    const QImage grabbed = argb(region->grab().toImage());
+    QCOMPARE(argb(image.copy(QRect(QPoint(), grabbed.size()))), grabbed);
+
+    // Only the region's three colours: nothing of the window or the button,
+    // no blended pixels at the boundaries, no unpainted edge.
+    const QSet<QRgb> allowed{red.rgba(), blue.rgba(), green.rgba()};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!allowed.contains(image.pixel(x, y)))
+                QFAIL(qPrintable(QStringLiteral("foreign colour %1 at pixel %2,%3")
+                                     .arg(image.pixelColor(x, y).name(QColor::HexArgb))
+                                     .arg(x)
+                                     .arg(y)));
+        }
+    }
+
+    struct Sample { QPoint pixel; QColor colour; };
+    const int w = image.width(), h = image.height();
+    const int splitX = qRound(400 * r), splitY = qRound(500 * r); // whole pixels here
+    const Sample samples[] = {
+        {{0, 0}, red},
+        {{splitX - 1, 10}, red},
+        {{splitX, 10}, blue},
+        {{10, splitY - 1}, red},
+        {{10, splitY}, green},
+        {{w - 1, 0}, blue},                   // last column, top
+        {{w - 1, splitY - 1}, blue},
+        {{w - 1, h - 1}, green},              // corner
+        {{0, h - 1}, green},                  // last row
+        {{splitX + 5, h - 1}, green},
+        {{w - 2, h - 2}, green},              // where the button lies over it
+    };
+    for (const Sample &s : samples) {
+        QVERIFY2(image.pixelColor(s.pixel) == s.colour,
+                 qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                .arg(s.pixel.x())
+                                .arg(s.pixel.y())
+                                .arg(image.pixelColor(s.pixel).name(), s.colour.name())));
+    }
+}
+
+void ExportTest::captureWithoutRegion_data()
+{
+    QTest::addColumn<Missing>("missing");
+    QTest::newRow("never bound") << Missing::NeverBound;
+    QTest::newRow("hidden") << Missing::Hidden;
+    QTest::newRow("deleted") << Missing::Deleted;
+    QTest::newRow("window not shown") << Missing::WindowNotShown;
+}
+
+void ExportTest::captureWithoutRegion()
+{
+    QFETCH(Missing, missing);
+    auto window = std::make_unique<QWidget>();
+    window->resize(300, 300);
+    if (missing != Missing::WindowNotShown) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QWidget *region = filledBox(window.get(), {0, 0, 200, 200}, Qt::red);
+    region->show();
+    CaptureController controller;
+    if (missing != Missing::NeverBound)
+        controller.bind(region);
+
+    const auto future = controller.capture();
+    // Gone between the request and the render.
+    if (missing == Missing::Hidden)
+        region->hide();
+    if (missing == Missing::Deleted)
+        delete region;
+
+    QVERIFY(finishes(future));
+    QVERIFY(!future.isCanceled());
+    QCOMPARE(failureText(future), QString());
+    QVERIFY(!future.result().has_value());
+    if (missing == Missing::Deleted)
+        QCOMPARE(controller.region(), nullptr);
+}
+
+void ExportTest::encodePng_data()
+{
+    QTest::addColumn<QImage>("image");
+
+    QImage opaque(7, 5, QImage::Format_RGB32);
+    opaque.fill(QColor(0x12, 0x34, 0x56));
+    opaque.setPixel(6, 4, 0xffabcdef);
+    QTest::newRow("opaque") << opaque;
+
+    QImage translucent(6, 3, QImage::Format_ARGB32);
+    translucent.fill(QColor(10, 20, 30, 255));
+    translucent.setPixel(0, 0, qRgba(200, 100, 50, 128));
+    translucent.setPixel(5, 2, qRgba(0, 0, 0, 0));
+    QTest::newRow("with transparency") << translucent;
+
+    QImage premultiplied(4, 4, QImage::Format_ARGB32_Premultiplied);
+    premultiplied.fill(QColor(0x20, 0x40, 0x60));
+    premultiplied.setDevicePixelRatio(1.25);
+    QTest::newRow("premultiplied at 125%") << premultiplied;
+
+    QImage gray(3, 3, QImage::Format_Grayscale8);
+    gray.fill(0x7f);
+    QTest::newRow("grayscale") << gray;
+}
+
+void ExportTest::encodePng()
+{
+    QFETCH(QImage, image);
+    const QByteArray png = ::encodePng(image);
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(argb(QImage::fromData(png, "PNG")), argb(image));
+
+    QVERIFY_THROWS_EXCEPTION(Failure, ::encodePng(QImage()));
+}
+
+void ExportTest::previewCoversWindow()
+{
+    auto window = shownWindow({800, 600});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *field = new QLineEdit(window.get());
+    field->setGeometry(10, 100, 200, 30);
+    field->show();
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    const QFuture<void> closed =
+        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    PreviewOverlay *overlay = topOverlay(window.get());
+    QVERIFY(overlay);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->geometry(), window->rect());
+    window->resize(900, 700);
+    QTRY_COMPARE(overlay->geometry(), QRect(0, 0, 900, 700));
+
+    bool titled = false;
+    for (const QLabel *label : overlay->findChildren<QLabel *>())
+        titled |= label->text() == QStringLiteral("Captured widget screenshot") && label->isVisible();
+    QVERIFY(titled);
+    QToolButton *back = backButton(overlay);
+    QVERIFY(back);
+    QCOMPARE(back->toolTip(), QStringLiteral("Terug"));
+    QVERIFY(back->geometry().left() < 20);
+
+    // Modal for the page: the focus and the keys go to the preview.
+    QVERIFY(overlay->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == overlay);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(field->text().isEmpty());
+    QVERIFY(!field->hasFocus());
+    QVERIFY(overlay->isAncestorOf(window->childAt(field->geometry().center())));
+
+    // Orange bar with black text over the window colour of the picture area.
+    const QImage shot = argb(window->grab().toImage());
+    const qreal r = runRatio();
+    QCOMPARE(shot.pixelColor(int(450 * r), int(4 * r)), QColor(0xFF9800));
+    QCOMPARE(shot.pixelColor(int(5 * r), int(300 * r)),
+             overlay->palette().color(QPalette::Window));
+    QCOMPARE(closed.isFinished(), false);
+}
+
+void ExportTest::previewCloses_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("back arrow") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void ExportTest::previewCloses()
+{
+    QFETCH(bool, byEscape);
+    auto window = shownWindow({800, 600});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *field = new QLineEdit(window.get());
+    field->show();
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    const QFuture<void> closed =
+        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    QPointer<PreviewOverlay> overlay = topOverlay(window.get());
+    QVERIFY(overlay);
+    if (byEscape)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(backButton(overlay), Qt::LeftButton);
+
+    QVERIFY(finishes(closed));
+    QVERIFY(!closed.isCanceled());
+    QCOMPARE(failureText(closed), QString());
+    QTRY_VERIFY(overlay.isNull());
+    QCOMPARE(QApplication::focusWidget(), field);
+}
+
+void ExportTest::previewPicture_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("shown"); // in the area below the bar, 800x544
+
+    QTest::newRow("small: own size, centred") << QSize(400, 200) << 1.0 << QRect(200, 172, 400, 200);
+    QTest::newRow("125% picture: 1000 px show 800") << QSize(1000, 500) << 1.25
+                                                      << QRect(0, 72, 800, 400);
+    QTest::newRow("too wide: reduced") << QSize(2000, 500) << 1.0 << QRect(0, 172, 800, 200);
+    QTest::newRow("too tall: reduced") << QSize(1000, 1088) << 1.0 << QRect(150, 0, 500, 544);
+    QTest::newRow("200% too big: reduced") << QSize(3200, 2176) << 2.0 << QRect(0, 0, 800, 544);
+    // At the screen's own ratio the picture must reach the screen unscaled.
+    const qreal r = runRatio();
+    QTest::newRow("screen's ratio: pixel for pixel")
+        << QSize(qRound(640 * r), qRound(320 * r)) << r << QRect(80, 112, 640, 320);
+}
+
+void ExportTest::previewPicture()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, shown);
+
+    auto window = shownWindow({800, 600});
+    QVERIFY(window);
+    const QImage image = checkerboard(pixels, ratio);
+    const QFuture<void> closed = openPreview(window.get(), {image, QByteArray()});
+    PreviewOverlay *overlay = topOverlay(window.get());
+    QVERIFY(overlay);
+    PreviewPicture *picture = overlay->picture();
+    QCOMPARE(picture->geometry(), QRect(0, 56, 800, 544));
+    QVERIFY(picture->autoFillBackground());
+
+    QLabel *label = picture->label();
+    QCOMPARE(label->geometry(), shown);
+    QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
+
+    if (qFuzzyCompare(ratio, runRatio()) && shown.size() * ratio == pixels) {
+        const QImage onScreen = argb(label->grab().toImage());
+        QCOMPARE(onScreen, argb(image));
+    }
+    overlay->dismiss();
+    QVERIFY(finishes(closed));
+}
+
+void ExportTest::previewsStack()
+{
+    auto window = shownWindow({800, 600});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QPoint centre = window->rect().center();
+
+    const QFuture<void> first = openPreview(window.get(), {checkerboard({8, 8}, 1.0), {}});
+    PreviewOverlay *firstOverlay = topOverlay(window.get());
+    const QFuture<void> second = openPreview(window.get(), {checkerboard({8, 8}, 1.0), {}});
+    PreviewOverlay *secondOverlay = topOverlay(window.get());
+    QVERIFY(firstOverlay && secondOverlay && firstOverlay != secondOverlay);
+
+    // The newest is on top and has the keys.
+    QVERIFY(secondOverlay->isAncestorOf(window->childAt(centre)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(finishes(second));
+    QVERIFY(!first.isFinished());
+    QTRY_VERIFY(firstOverlay->isAncestorOf(window->childAt(centre)));
+
+    QTest::mouseClick(backButton(firstOverlay), Qt::LeftButton);
+    QVERIFY(finishes(first));
+    QVERIFY(!first.isCanceled() && !second.isCanceled());
+}
+
+void ExportTest::previewEndsWithWindow_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("window deleted") << false;
+    QTest::newRow("program quits") << true;
+}
+
+void ExportTest::previewEndsWithWindow()
+{
+    QFETCH(bool, quit);
+    auto window = shownWindow({400, 300});
+    QVERIFY(window);
+    bool saved = false;
+    QFuture<void> closed = openPreview(window.get(), {checkerboard({8, 8}, 1.0), {}});
+    auto after = closed.then([&saved] { saved = true; });
+
+    if (quit)
+        QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    else
+        window.reset();
+
+    QVERIFY(closed.isFinished());
+    QVERIFY(closed.isCanceled());
+    QVERIFY(finishes(after));
+    QVERIFY(!saved);
+}
+
+void ExportTest::writeFile_data()
+{
+    QTest::addColumn<QByteArray>("old"); // null: no file yet
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("bigger old file") << QByteArray(64 * 1024, 'x');
+    QTest::newRow("smaller old file") << QByteArray("old");
+}
+
+void ExportTest::writeFile()
+{
+    QFETCH(QByteArray, old);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("menu.png"));
+    if (!old.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    QByteArray bytes(5000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    const QFuture<void> written = writeFileReplacing(path, bytes);
+    QVERIFY(finishes(written));
+    QCOMPARE(failureText(written), QString());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), bytes.size());
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"menu.png"});
+}
+
+void ExportTest::writeRelativeToCallTime()
+{
+    QTemporaryDir target, other;
+    QVERIFY(target.isValid() && other.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(target.path()));
+    const QFuture<void> written = writeFileReplacing(QStringLiteral("menu.png"), "bytes");
+    QVERIFY(QDir::setCurrent(other.path()));
+    QVERIFY(finishes(written));
+    QVERIFY(QDir::setCurrent(before));
+
+    QCOMPARE(failureText(written), QString());
+    QVERIFY(QFile::exists(target.filePath(QStringLiteral("menu.png"))));
+    QVERIFY(!QFile::exists(other.filePath(QStringLiteral("menu.png"))));
+}
+
+void ExportTest::writeFailure_data()
+{
+    QTest::addColumn<WriteFault>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory missing") << WriteFault::MissingDirectory
+                                       << QStringLiteral("No such file or directory");
+    QTest::newRow("parent is a file") << WriteFault::ParentIsFile
+                                      << QStringLiteral("Not a directory");
+#ifdef Q_OS_UNIX
+    QTest::newRow("file too large, old file kept") << WriteFault::FileTooLarge
+                                                   << QStringLiteral("File too large");
+#endif
+}
+
+void ExportTest::writeFailure()
+{
+    QFETCH(WriteFault, fault);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old("the old menu");
+    QString path = dir.filePath(QStringLiteral("menu.png"));
+    QByteArray bytes(10000, 'n');
+
+    switch (fault) {
+    case WriteFault::MissingDirectory:
+        path = dir.filePath(QStringLiteral("gone/menu.png"));
+        break;
+    case WriteFault::ParentIsFile: {
+        QFile parent(dir.filePath(QStringLiteral("file")));
+        QVERIFY(parent.open(QIODevice::WriteOnly));
+        path = dir.filePath(QStringLiteral("file/menu.png"));
+        break;
+    }
+    case WriteFault::FileTooLarge: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        break;
+    }
+    }
+
+    QFuture<void> written;
+#ifdef Q_OS_UNIX
+    // Tests run as root, which permissions do not stop: a file size limit
+    // makes the write itself fail.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == WriteFault::FileTooLarge) {
+        rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    written = writeFileReplacing(path, bytes);
+    const bool done = finishes(written);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(done);
+#else
+    written = writeFileReplacing(path, bytes);
+    QVERIFY(finishes(written));
+#endif
+
+    const QString text = failureText(written);
+    QVERIFY2(text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+
+    if (fault == WriteFault::FileTooLarge) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"menu.png"});
+    }
+}
+
+QTEST_MAIN(ExportTest)
+#include "tst_export.moc"
