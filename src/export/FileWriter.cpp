@@ -40,6 +40,14 @@ void writeReplacing(const QString &path, const QString &absolutePath, const QByt
 QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
 {
     // Resolved now: the working directory may change before the worker runs.
-    const QString absolutePath = QDir::current().absoluteFilePath(path);
+    // A working directory that was removed has no path; QDir would then
+    // resolve against the root directory.
+    const QString workingDirectory = QDir::currentPath();
+    if (QDir::isRelativePath(path) && workingDirectory.isEmpty()) {
+        return QtFuture::makeExceptionalFuture<void>(
+            Failure(QStringLiteral("%1: The working directory no longer exists")
+                        .arg(QDir::toNativeSeparators(path))));
+    }
+    const QString absolutePath = QDir(workingDirectory).absoluteFilePath(path);
     return QtConcurrent::run(writeReplacing, path, absolutePath, bytes);
 }
