@@ -1,9 +1,11 @@
+#include "CardTestSupport.h"
 #include "export/CaptureController.h"
 #include "export/FileWriter.h"
 #include "export/PngEncoder.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
 #include "platform/Failure.h"
+#include "ui/ActionButton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -105,13 +107,52 @@ QToolButton *backButton(QWidget *overlay)
     return nullptr;
 }
 
+// Makes a directory the working directory for as long as it lives.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const QString &path) : m_saved(QDir::currentPath())
+    {
+        QDir::setCurrent(path);
+    }
+    ~WorkingDirectory() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+// The warnings written while it lives, one entry per line.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { s_previous = qInstallMessageHandler(record); }
+    ~WarningRecorder()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    static const QStringList &lines() { return s_lines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_lines += text.split(u'\n');
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
 enum class Missing { NeverBound, Hidden, Deleted, WindowNotShown };
-enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge };
+enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge, WorkingDirectoryGone };
+enum class PrintFault { CardHidden, WorkingDirectoryGone };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Missing)
 Q_DECLARE_METATYPE(WriteFault)
+Q_DECLARE_METATYPE(PrintFault)
 
 class ExportTest : public QObject
 {
@@ -143,6 +184,11 @@ private slots:
     void writeRelativeToCallTime();
     void writeFailure_data();
     void writeFailure();
+
+    void printCard();
+    void printTwice();
+    void printFailure_data();
+    void printFailure();
 };
 
 void ExportTest::initTestCase()
@@ -608,6 +654,8 @@ void ExportTest::writeFailure_data()
                                        << QStringLiteral("No such file or directory");
     QTest::newRow("parent is a file") << WriteFault::ParentIsFile
                                       << QStringLiteral("Not a directory");
+    QTest::newRow("working directory removed") << WriteFault::WorkingDirectoryGone
+                                               << QStringLiteral("working directory");
 #ifdef Q_OS_UNIX
     QTest::newRow("file too large, old file kept") << WriteFault::FileTooLarge
                                                    << QStringLiteral("File too large");
@@ -623,6 +671,7 @@ void ExportTest::writeFailure()
     const QByteArray old("the old menu");
     QString path = dir.filePath(QStringLiteral("menu.png"));
     QByteArray bytes(10000, 'n');
+    std::optional<WorkingDirectory> workingDirectory;
 
     switch (fault) {
     case WriteFault::MissingDirectory:
@@ -640,6 +689,12 @@ void ExportTest::writeFailure()
         file.write(old);
         break;
     }
+    case WriteFault::WorkingDirectoryGone:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gone")));
+        workingDirectory.emplace(dir.filePath(QStringLiteral("gone")));
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("gone")));
+        path = QStringLiteral("menu.png");
+        break;
     }
 
     QFuture<void> written;
@@ -674,6 +729,103 @@ void ExportTest::writeFailure()
         QCOMPARE(file.readAll(), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"menu.png"});
     }
+    // Not resolved against some other directory instead (as root, the root
+    // directory would take it).
+    QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
+}
+
+void ExportTest::printCard()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingDirectory workingDirectory(dir.path());
+    auto window = CardTestSupport::showWindow({800, 950});
+    QVERIFY(window);
+    MyHomePageState *state = window->homePage()->state();
+
+    QTest::mouseClick(state->printButton(), Qt::LeftButton);
+    QTRY_VERIFY(topOverlay(window.get()));
+    const QImage expected = argb(CardTestSupport::render(state->cardArea()));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("menu.png"))));
+
+    // Written once the preview has been closed: exactly the card area,
+    // without the title bar or the print button over its corner.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("menu.png"))));
+    const QImage saved = argb(QImage(dir.filePath(QStringLiteral("menu.png")), "PNG"));
+    const qreal r = runRatio();
+    QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), r));
+    const QRect whole(0, 0, int(800 * r), int(894 * r)); // pixels the card covers fully
+    QCOMPARE(saved.copy(whole), expected.copy(whole));
+}
+
+void ExportTest::printTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingDirectory workingDirectory(dir.path());
+    auto window = CardTestSupport::showWindow({800, 950});
+    QVERIFY(window);
+    const QString file = dir.filePath(QStringLiteral("menu.png"));
+
+    window->homePage()->state()->ON_PrintCard();
+    window->homePage()->state()->ON_PrintCard();
+    const auto overlays = [&] {
+        return window->findChildren<PreviewOverlay *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    QTRY_COMPARE(overlays(), 2);
+
+    // Each preview writes the file when it is closed.
+    QTest::mouseClick(backButton(topOverlay(window.get())), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(file));
+    QTRY_COMPARE(overlays(), 1);
+    QVERIFY(QFile::remove(file));
+    QTest::mouseClick(backButton(topOverlay(window.get())), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(file));
+    QTRY_COMPARE(overlays(), 0);
+}
+
+void ExportTest::printFailure_data()
+{
+    QTest::addColumn<PrintFault>("fault");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("card area not on screen")
+        << PrintFault::CardHidden
+        << QStringLiteral("No picture of the card: the card area is not on screen");
+    QTest::newRow("working directory cannot be written")
+        << PrintFault::WorkingDirectoryGone
+        << QStringLiteral("menu.png: The working directory no longer exists");
+}
+
+void ExportTest::printFailure()
+{
+    QFETCH(PrintFault, fault);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work")));
+    WorkingDirectory workingDirectory(dir.filePath(QStringLiteral("work")));
+    auto window = CardTestSupport::showWindow({800, 950});
+    QVERIFY(window);
+    MyHomePageState *state = window->homePage()->state();
+    WarningRecorder warnings;
+
+    if (fault == PrintFault::CardHidden)
+        state->cardArea()->hide();
+    if (fault == PrintFault::WorkingDirectoryGone)
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("work")));
+    state->ON_PrintCard();
+    if (fault == PrintFault::WorkingDirectoryGone) {
+        // The preview still opens; closing it fails the save.
+        QTRY_VERIFY(topOverlay(window.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
+    // One line on the diagnostic output and nothing on screen.
+    QTRY_COMPARE(warnings.lines(), QStringList{warning});
+    QVERIFY(!topOverlay(window.get()) || !topOverlay(window.get())->isVisible());
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
 }
 
 QTEST_MAIN(ExportTest)
