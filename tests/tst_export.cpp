@@ -167,6 +167,7 @@ private slots:
     void capturePixels();
     void captureWithoutRegion_data();
     void captureWithoutRegion();
+    void captureEndsWithController();
     void encodePng_data();
     void encodePng();
 
@@ -380,6 +381,26 @@ void ExportTest::captureWithoutRegion()
     QVERIFY(!future.result().has_value());
     if (missing == Missing::Deleted)
         QCOMPARE(controller.region(), nullptr);
+}
+
+void ExportTest::captureEndsWithController()
+{
+    auto window = shownWindow({300, 300});
+    QVERIFY(window);
+    QWidget *region = filledBox(window.get(), {0, 0, 200, 200}, Qt::red);
+    region->show();
+    auto controller = std::make_unique<CaptureController>();
+    controller->bind(region);
+    QFuture<std::optional<CapturedCard>> future = controller->capture();
+    bool continued = false;
+    auto after = future.then([&continued](const std::optional<CapturedCard> &) { continued = true; });
+
+    // Nothing of a pending capture outlives its handle.
+    controller.reset();
+    QVERIFY(future.isFinished());
+    QVERIFY(future.isCanceled());
+    QVERIFY(finishes(after));
+    QVERIFY(!continued);
 }
 
 void ExportTest::encodePng_data()

@@ -62,7 +62,8 @@ PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool win
 
     parentWidget()->installEventFilter(this);
     setGeometry(parentWidget()->rect());
-    m_previousFocus = QApplication::focusWidget();
+    if (QWidget *focus = QApplication::focusWidget(); parentWidget()->isAncestorOf(focus))
+        m_previousFocus = focus;
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
