@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/FileOpenDialog.h"
+
+// The file-open dialog as a separate dialog program: the first of qarma,
+// kdialog and zenity on the program search path.
+class FileOpenDialogLinux : public FileOpenDialog
+{
+public:
+    // In order of preference.
+    static QStringList programs();
+
+    // The command line for `program` (one of programs()) from the request.
+    static QStringList arguments(const QString &program, const FileOpenRequest &request);
+
+    // The chosen paths in a dialog program's answer text; one path per line
+    // only when several may be chosen, as a single path may hold line breaks.
+    static QStringList answerPaths(const QString &answer, bool allowMultiple);
+
+    QFuture<QStringList> open(const FileOpenRequest &request) override;
+};

@@ -1,0 +1,27 @@
+#include "platform/FileOpenDialogMac.h"
+
+#include "platform/FileOpenDialogMacScript.h"
+#include "platform/FileOpenDialogProcess.h"
+
+#include <QStorageInfo>
+
+QString FileOpenDialogMac::bootVolumeName()
+{
+    // The root's volume name ("Macintosh HD" unless the user renamed it); files
+    // under the firmlinked data volume are shown by AppleScript under this name too.
+    const QString name = QStorageInfo::root().name();
+    return name.isEmpty() ? QStringLiteral("Macintosh HD") : name;
+}
+
+QFuture<QStringList> FileOpenDialogMac::open(const FileOpenRequest &request)
+{
+    const QString name = QStringLiteral("osascript");
+    const QString osascript = FileOpenDialogProcess::find(name);
+    if (osascript.isEmpty())
+        return FileOpenDialogProcess::notFound(name);
+    const bool multiple = request.allowMultiple;
+    return FileOpenDialogProcess::run(osascript, FileOpenDialogMacScript::arguments(request))
+        .then([multiple](const QString &answer) {
+            return FileOpenDialogMacScript::answerPaths(answer, bootVolumeName(), multiple);
+        });
+}
