@@ -3,8 +3,11 @@
 #include "platform/Failure.h"
 
 #include <QDir>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSaveFile>
 #include <QtConcurrent>
+#include <memory>
 
 namespace {
 
@@ -49,5 +52,23 @@ QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
                         .arg(QDir::toNativeSeparators(path))));
     }
     const QString absolutePath = QDir(workingDirectory).absoluteFilePath(path);
-    return QtConcurrent::run(writeReplacing, path, absolutePath, bytes);
+
+    // The outcome is handed over on this (the UI) thread. Qt 6.4 may run a
+    // continuation twice, the second time crashing, when then() is attached
+    // while another thread finishes the future; attaching and finishing on
+    // one thread rules that out.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto *watcher = new QFutureWatcher<void>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise] {
+        watcher->deleteLater();
+        try {
+            watcher->waitForFinished();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    watcher->setFuture(QtConcurrent::run(writeReplacing, path, absolutePath, bytes));
+    return promise->future();
 }
