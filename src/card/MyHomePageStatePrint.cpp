@@ -1,0 +1,42 @@
+// The print button's export chain: capture the card, preview it, and save it
+// once the preview has been closed.
+#include "card/MyHomePageState.h"
+
+#include "card/MyHomePage.h"
+#include "export/FileWriter.h"
+#include "export/PreviewOverlay.h"
+#include "platform/Failure.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+void MyHomePageState::ON_PrintCard()
+{
+    captureController.capture()
+        .then(this,
+              [this](const std::optional<CapturedCard> &card) {
+                  if (!card) {
+                      throw Failure(QStringLiteral(
+                          "No picture of the card: the card area is not on screen"));
+                  }
+                  return doShowCapturedWidget(m_page, *card)
+                      .then(this, [this, png = card->png] { return doSaveCapturedWidget(png); })
+                      .unwrap();
+              })
+        .unwrap()
+        // Touches nothing of the page, so it may still report a save that
+        // ends after the page (a context that dies first is fatal in Qt 6.4).
+        .onFailed(qApp, [](const std::exception &failure) {
+            qWarning().noquote() << QString::fromUtf8(failure.what()).replace(u'\n', u' ');
+        });
+}
+
+QFuture<void> MyHomePageState::doShowCapturedWidget(QWidget *page, const CapturedCard &card)
+{
+    return openPreview(page, card);
+}
+
+QFuture<void> MyHomePageState::doSaveCapturedWidget(const QByteArray &png)
+{
+    return writeFileReplacing(QStringLiteral("menu.png"), png);
+}
