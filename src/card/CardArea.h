@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+class QVBoxLayout;
+class SlotRow;
+
+// The card: the A4 template as background, scaled to cover the whole area
+// and centred, with the column of slot rows over it. The column is 850
+// tall (210 above row A, 18 below each row), follows the area's width and
+// is centred vertically; when the area is shorter it is cut evenly above
+// and below.
+class CardArea : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int columnHeight = 850;
+    static constexpr int topSpace = 210;
+    static constexpr int rowGap = 18;
+
+    explicit CardArea(QWidget *parent = nullptr);
+
+    // Appends a row to the column, below the rows already there.
+    void addRow(SlotRow *row);
+    QWidget *column() const { return m_column; }
+
+    // Where the template is drawn: its smallest size that covers the area, centred.
+    static QRectF backgroundRect(QSizeF picture, QSizeF area);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QImage m_template;
+    QPixmap m_scaled; // the template at the last painted size, kept for repaints
+    QWidget *m_column;
+    QVBoxLayout *m_rows;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class MyHomePageState;
+
+// The menu card page: the title bar, the card area below it and the print
+// button floating over the card's lower right corner. All of its data lives
+// in its state object, made once when the page is made.
+class MyHomePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MyHomePage(const QString &title, QWidget *parent = nullptr);
+
+    const QString title;
+
+    MyHomePageState *state() const { return m_state; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    MyHomePageState *createState();
+
+    MyHomePageState *m_state;
+};

@@ -1,0 +1,113 @@
+#include "card/MyHomePageState.h"
+
+#include "card/CardArea.h"
+#include "card/MyHomePage.h"
+#include "card/SlotPictureView.h"
+#include "card/SlotRow.h"
+#include "platform/FileOpenDialog.h"
+#include "ui/ActionButton.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+#include "ui/TitleBar.h"
+
+#include <QDebug>
+#include <QVBoxLayout>
+#include <array>
+#include <tuple>
+
+MyHomePageState::MyHomePageState(MyHomePage *page) : QObject(page), m_page(page) {}
+
+MyHomePageState::~MyHomePageState() = default;
+
+void MyHomePageState::composePage()
+{
+    auto *layout = new QVBoxLayout(m_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBar(m_page->title, m_page);
+    m_cardArea = new CardArea(m_page);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_cardArea, 1);
+    captureController.bind(m_cardArea);
+
+    // A child of the page, not of the card: it floats over the card but is
+    // never part of a capture of it.
+    m_printButton = new ActionButton(Icons::printer(Theme::onPrimary()),
+                                     QStringLiteral("Maak screenshot"), m_page);
+    m_printButton->raise();
+    connect(m_printButton, &ActionButton::clicked, this, &MyHomePageState::ON_PrintCard);
+}
+
+void MyHomePageState::build()
+{
+    if (!m_cardArea)
+        composePage();
+    getMenuRow(QStringLiteral("A"), imagePathA);
+    getMenuRow(QStringLiteral("B"), imagePathB);
+    getMenuRow(QStringLiteral("C"), imagePathC);
+    getMenuRow(QStringLiteral("D"), imagePathD);
+}
+
+SlotRow *MyHomePageState::getMenuRow(const QString &letter, const QString &imagePath)
+{
+    SlotRow *row = m_rows.value(letter);
+    if (!row) {
+        row = new SlotRow(letter, m_cardArea->column());
+        connect(row, &SlotRow::imageAreaClicked, this, &MyHomePageState::ON_ChooseImage);
+        m_cardArea->addRow(row);
+        m_rows.insert(letter, row);
+    }
+    row->showPicture(imagePath == QString() ? getStartImage() : getChoosenImage(imagePath));
+    return row;
+}
+
+PictureSource MyHomePageState::getStartImage() const
+{
+    return {QStringLiteral(":/template/image_chooser.png")};
+}
+
+PictureSource MyHomePageState::getChoosenImage(const QString &imagePath) const
+{
+    return {imagePath};
+}
+
+void MyHomePageState::setState(const std::function<void()> &change)
+{
+    change();
+    build();
+}
+
+FileOpenDialog &MyHomePageState::fileOpenDialog()
+{
+    if (!m_fileOpenDialog)
+        m_fileOpenDialog = createFileOpenDialog();
+    return *m_fileOpenDialog;
+}
+
+void MyHomePageState::ON_ChooseImage(const QString &letter)
+{
+    const FileOpenRequest request{{QStringLiteral("jpg"), QStringLiteral("png")}, false, {}, {}};
+    fileOpenDialog()
+        .open(request)
+        .then(this,
+              [this, letter](const QStringList &paths) {
+                  if (paths.isEmpty())
+                      return;
+                  const QFileInfo file(paths.first());
+                  const std::array<std::tuple<const char *, std::optional<QFileInfo> *, QString *>, 4>
+                      fields{{{"A", &imageFileA, &imagePathA},
+                             {"B", &imageFileB, &imagePathB},
+                             {"C", &imageFileC, &imagePathC},
+                             {"D", &imageFileD, &imagePathD}}};
+                  for (const auto &[name, fileField, pathField] : fields) {
+                      if (letter != QLatin1String(name))
+                          continue;
+                      *fileField = file;
+                      setState([&] { *pathField = file.filePath(); });
+                      return;
+                  }
+              })
+        .onFailed(this, [](const std::exception &failure) {
+            qWarning().noquote() << QString::fromUtf8(failure.what());
+        });
+}

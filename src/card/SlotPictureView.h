@@ -1,0 +1,59 @@
+#pragma once
+
+#include "card/PictureLoader.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+// What an image area shows: the placeholder asset or a chosen picture file.
+struct PictureSource
+{
+    QString path; // a file path, or the placeholder's resource path
+
+    bool operator==(const PictureSource &other) const { return path == other.path; }
+    bool operator!=(const PictureSource &other) const { return !(*this == other); }
+};
+
+// A slot's 265 by 142 image area. It draws its picture centred at one
+// picture pixel per logical pixel, shrunk to fit where larger, never
+// enlarged; the rest stays transparent. Pictures are decoded off the UI
+// thread; until then, or when a file cannot be read, nothing is drawn.
+// A primary click anywhere in the area emits clicked().
+class SlotPictureView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int areaWidth = 265;
+    static constexpr int areaHeight = 142;
+
+    explicit SlotPictureView(QWidget *parent = nullptr);
+
+    // Shows another picture; the same source again changes nothing.
+    void show(const PictureSource &source);
+    PictureSource source() const { return m_source; }
+
+    // The picture as decoded for display (null while loading or unreadable).
+    QImage picture() const { return m_picture.image; }
+    bool isLoading() const { return m_loading; }
+    // Where the picture is drawn, in the view's coordinates.
+    QRectF pictureRect() const;
+
+signals:
+    void clicked();
+    void pictureChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setPicture(const PictureLoader::Picture &picture);
+
+    PictureSource m_source;
+    PictureLoader::Picture m_picture;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,45 @@
+#include "card/SlotRow.h"
+
+#include "card/MenuTextField.h"
+#include "card/SlotPictureView.h"
+#include "ui/Theme.h"
+
+#include <QLabel>
+#include <QPainter>
+
+SlotRow::SlotRow(const QString &letter, QWidget *parent)
+    : QWidget(parent), m_letter(letter), m_image(new SlotPictureView(this)),
+      m_textBox(new QWidget(this)), m_heading(new QLabel(QStringLiteral("Menu ") + letter, m_textBox)),
+      m_text(new MenuTextField(QStringLiteral("Tekst voor menu ") + letter, m_textBox))
+{
+    setFixedHeight(rowHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_image->move(imageLeft, 0);
+    connect(m_image, &SlotPictureView::clicked, this, [this] { emit imageAreaClicked(m_letter); });
+
+    m_textBox->setGeometry(textBoxLeft, 0, textBoxWidth, rowHeight);
+    const int contentWidth = textBoxWidth - 2 * textBoxPaddingX;
+
+    QFont headingFont = m_heading->font();
+    headingFont.setPixelSize(headingPixelSize);
+    headingFont.setWeight(QFont::Bold);
+    m_heading->setFont(headingFont);
+    QPalette pal = m_heading->palette();
+    pal.setColor(QPalette::WindowText, Theme::primary());
+    m_heading->setPalette(pal);
+    m_heading->setGeometry(textBoxPaddingX, textBoxPaddingY, contentWidth,
+                           m_heading->sizeHint().height());
+
+    m_text->setGeometry(textBoxPaddingX, m_heading->geometry().bottom() + 1, contentWidth,
+                        m_text->height());
+}
+
+void SlotRow::showPicture(const PictureSource &source)
+{
+    m_image->show(source);
+}
+
+void SlotRow::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::white);
+}
