@@ -1,0 +1,219 @@
+// Choosing a slot's picture on the real page, with a fake dialog program
+// first on PATH that answers what the test tells it to.
+#include "CardTestSupport.h"
+#include "card/MenuTextField.h"
+
+#include <QTemporaryDir>
+
+using namespace CardTestSupport;
+
+namespace {
+
+QStringList warnings;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+// Prints the file named by $FAKE_ANSWER once $FAKE_GATE exists (when set);
+// no answer file means the user cancelled.
+const char *fakeZenity = "#!/bin/sh\n"
+                         "if [ -n \"$FAKE_GATE\" ]; then\n"
+                         "  while [ ! -e \"$FAKE_GATE\" ]; do /bin/sleep 0.02; done\n"
+                         "fi\n"
+                         "[ -n \"$FAKE_ANSWER\" ] || exit 1\n"
+                         "printf '%s\\n' \"$FAKE_ANSWER\"\n";
+
+} // namespace
+
+class ChoosePictureTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void chosenPictureShowsInItsSlotOnly();
+    void cancelKeepsThePicture();
+    void sameFileForTwoSlots();
+    void lastAnsweredDialogWins();
+    void unknownLetterChangesNothing();
+    void noDialogProgram();
+
+private:
+    QString picture(const QString &name, QColor color);
+    void answerNext(const QString &path, const QString &gate = {});
+    void click(const QString &letter);
+    QColor shownColor(const QString &letter);
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    std::unique_ptr<MainWindow> m_window;
+    MyHomePageState *m_state = nullptr;
+};
+
+void ChoosePictureTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).mkdir("bin");
+    QFile script(m_dir.filePath("bin/zenity"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(fakeZenity);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")));
+}
+
+void ChoosePictureTest::init()
+{
+    qunsetenv("FAKE_ANSWER");
+    qunsetenv("FAKE_GATE");
+    m_window = showWindow({800, 950});
+    QVERIFY(m_window);
+    m_state = m_window->homePage()->state();
+    for (const QString &letter : letters)
+        m_state->row(letter)->textField()->setPlainText("Gerecht " + letter);
+}
+
+void ChoosePictureTest::cleanup()
+{
+    m_window.reset();
+}
+
+QString ChoosePictureTest::picture(const QString &name, QColor color)
+{
+    const QString path = m_dir.filePath(name);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+void ChoosePictureTest::answerNext(const QString &path, const QString &gate)
+{
+    qputenv("FAKE_ANSWER", path.toUtf8());
+    qputenv("FAKE_GATE", gate.toUtf8());
+}
+
+void ChoosePictureTest::click(const QString &letter)
+{
+    QTest::mouseClick(m_state->row(letter)->imageArea(), Qt::LeftButton, {}, QPoint(20, 20));
+}
+
+QColor ChoosePictureTest::shownColor(const QString &letter)
+{
+    SlotPictureView *view = m_state->row(letter)->imageArea();
+    QImage image(view->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    view->render(&image, {}, {}, QWidget::DrawChildren);
+    return image.pixelColor(132, 71);
+}
+
+void ChoosePictureTest::chosenPictureShowsInItsSlotOnly()
+{
+    const QString red = picture("rode soep.png", Qt::red);
+    answerNext(red);
+    click("B");
+    QTRY_COMPARE(m_state->imagePathB, red);
+    QCOMPARE(m_state->imageFileB->filePath(), red);
+    QTRY_COMPARE(shownColor("B"), QColor(Qt::red));
+    QCOMPARE(m_state->row("B")->imageArea()->pictureRect(), QRectF(32.5, 21, 200, 100));
+
+    for (const QString &letter : letters) {
+        QCOMPARE(m_state->row(letter)->textField()->toPlainText(), "Gerecht " + letter);
+        if (letter != "B") {
+            QCOMPARE(m_state->row(letter)->imageArea()->source().path,
+                     QStringLiteral(":/template/image_chooser.png"));
+        }
+    }
+    QVERIFY(m_state->imagePathA.isEmpty() && !m_state->imageFileA);
+}
+
+void ChoosePictureTest::cancelKeepsThePicture()
+{
+    const QString red = picture("rood.png", Qt::red);
+    answerNext(red);
+    click("C");
+    QTRY_COMPARE(shownColor("C"), QColor(Qt::red));
+
+    answerNext({}); // the fake exits 1 with no output
+    click("C");
+    click("A");
+    QTest::qWait(300);
+    QCOMPARE(m_state->imagePathC, red);
+    QCOMPARE(shownColor("C"), QColor(Qt::red));
+    QVERIFY(m_state->imagePathA.isEmpty());
+}
+
+void ChoosePictureTest::sameFileForTwoSlots()
+{
+    const QString green = picture("groen.png", Qt::green);
+    answerNext(green);
+    click("A");
+    click("D");
+    QTRY_COMPARE(shownColor("A"), QColor(Qt::green));
+    QTRY_COMPARE(shownColor("D"), QColor(Qt::green));
+    QCOMPARE(m_state->imagePathA, green);
+    QCOMPARE(m_state->imagePathD, green);
+}
+
+void ChoosePictureTest::lastAnsweredDialogWins()
+{
+    const QString red = picture("eerste.png", Qt::red);
+    const QString blue = picture("tweede.png", Qt::blue);
+    const QString firstGate = m_dir.filePath("gate-first");
+    const QString secondGate = m_dir.filePath("gate-second");
+    answerNext(red, firstGate);
+    click("B");
+    answerNext(blue, secondGate);
+    click("B");
+    QTest::qWait(100);
+    QVERIFY(m_state->imagePathB.isEmpty()); // both dialogs still open
+
+    QFile(secondGate).open(QIODevice::WriteOnly);
+    QTRY_COMPARE(m_state->imagePathB, blue);
+    QFile(firstGate).open(QIODevice::WriteOnly);
+    QTRY_COMPARE(m_state->imagePathB, red);
+    QTRY_COMPARE(shownColor("B"), QColor(Qt::red));
+}
+
+void ChoosePictureTest::unknownLetterChangesNothing()
+{
+    const QString red = picture("klein.png", Qt::red);
+    answerNext(red, m_dir.filePath("gate-letter"));
+    QFile(m_dir.filePath("gate-letter")).open(QIODevice::WriteOnly);
+    for (const QString &letter : {"a", "E", ""})
+        m_state->ON_ChooseImage(letter);
+    QTest::qWait(400);
+    for (const QString *path : {&m_state->imagePathA, &m_state->imagePathB, &m_state->imagePathC,
+                                &m_state->imagePathD})
+        QVERIFY(path->isEmpty());
+    QVERIFY(!m_state->imageFileA && !m_state->imageFileB && !m_state->imageFileC &&
+            !m_state->imageFileD);
+}
+
+void ChoosePictureTest::noDialogProgram()
+{
+    qputenv("PATH", QFile::encodeName(m_dir.filePath("nothing-here")));
+    warnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    click("A");
+    const bool reported = QTest::qWaitFor([] { return !warnings.isEmpty(); });
+    qInstallMessageHandler(previous);
+    qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")));
+
+    QVERIFY(reported);
+    QCOMPARE(warnings, QStringList{"Couldn't find the executable zenity in the path."});
+    QVERIFY(m_state->imagePathA.isEmpty());
+    // The page lives on and takes the next choice.
+    const QString red = picture("daarna.png", Qt::red);
+    answerNext(red);
+    click("A");
+    QTRY_COMPARE(m_state->imagePathA, red);
+}
+
+QTEST_MAIN(ChoosePictureTest)
+#include "tst_choosepicture.moc"
