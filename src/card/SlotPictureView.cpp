@@ -2,6 +2,7 @@
 
 #include "card/PictureLoader.h"
 
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtConcurrent>
@@ -23,15 +24,20 @@ void SlotPictureView::show(const PictureSource &source)
 
     const QString path = source.path;
     const qreal ratio = devicePixelRatioF();
-    QtConcurrent::run([path, ratio] {
-        return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio);
-    }).then(this, [this, generation](const PictureLoader::Picture &picture) {
+    // The watcher hands the result over on the UI thread; as a child of this
+    // view it goes away with it, and the result with it.
+    auto *decoding = new QFutureWatcher<PictureLoader::Picture>(this);
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, generation] {
+        decoding->deleteLater();
         // A later choice has replaced this one while it was decoding.
         if (generation != m_generation)
             return;
         m_loading = false;
-        setPicture(picture);
+        setPicture(decoding->result());
     });
+    decoding->setFuture(QtConcurrent::run([path, ratio] {
+        return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio);
+    }));
 }
 
 void SlotPictureView::setPicture(const PictureLoader::Picture &picture)
