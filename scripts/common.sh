@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core"
 MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool"
 
 # Installs the given Debian packages that are missing. Other systems:
