@@ -22,6 +22,8 @@ MenuTextField::MenuTextField(const QString &hint, QWidget *parent) : QPlainTextE
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setInputMethodHints(Qt::ImhNoPredictiveText);
+    // Tab moves on to the next control; Enter still starts a new line.
+    setTabChangesFocus(true);
     setFixedHeight(fiveLineHeight());
 }
 

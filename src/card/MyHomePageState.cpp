@@ -1,6 +1,7 @@
 #include "card/MyHomePageState.h"
 
 #include "card/CardArea.h"
+#include "card/MenuTextField.h"
 #include "card/MyHomePage.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
@@ -54,7 +55,14 @@ SlotRow *MyHomePageState::getMenuRow(const QString &letter, const QString &image
     if (!row) {
         row = new SlotRow(letter, m_cardArea->column());
         connect(row, &SlotRow::imageAreaClicked, this, &MyHomePageState::ON_ChooseImage);
+        connect(row, &SlotRow::pictureOffered, this, &MyHomePageState::setChosenImage);
         m_cardArea->addRow(row);
+        // Tab follows the reading order: each slot's image area, then its
+        // text, then the next slot; the print button comes last.
+        if (!m_rows.isEmpty())
+            QWidget::setTabOrder(m_rows.last()->textField(), row->imageArea());
+        QWidget::setTabOrder(row->imageArea(), row->textField());
+        QWidget::setTabOrder(row->textField(), m_printButton);
         m_rows.insert(letter, row);
     }
     row->showPicture(imagePath == QString() ? getStartImage() : getChoosenImage(imagePath));
@@ -63,7 +71,7 @@ SlotRow *MyHomePageState::getMenuRow(const QString &letter, const QString &image
 
 PictureSource MyHomePageState::getStartImage() const
 {
-    return {QStringLiteral(":/template/image_chooser.png")};
+    return {QStringLiteral(":/template/image_chooser.png"), true};
 }
 
 PictureSource MyHomePageState::getChoosenImage(const QString &imagePath) const
@@ -91,23 +99,27 @@ void MyHomePageState::ON_ChooseImage(const QString &letter)
         .open(request)
         .then(this,
               [this, letter](const QStringList &paths) {
-                  if (paths.isEmpty())
-                      return;
-                  const QFileInfo file(paths.first());
-                  const std::array<std::tuple<const char *, std::optional<QFileInfo> *, QString *>, 4>
-                      fields{{{"A", &imageFileA, &imagePathA},
-                             {"B", &imageFileB, &imagePathB},
-                             {"C", &imageFileC, &imagePathC},
-                             {"D", &imageFileD, &imagePathD}}};
-                  for (const auto &[name, fileField, pathField] : fields) {
-                      if (letter != QLatin1String(name))
-                          continue;
-                      *fileField = file;
-                      setState([&] { *pathField = file.filePath(); });
-                      return;
-                  }
+                  if (!paths.isEmpty())
+                      setChosenImage(letter, paths.first());
               })
         .onFailed(this, [](const std::exception &failure) {
             qWarning().noquote() << QString::fromUtf8(failure.what());
         });
+}
+
+void MyHomePageState::setChosenImage(const QString &letter, const QString &path)
+{
+    const QFileInfo file(path);
+    const std::array<std::tuple<const char *, std::optional<QFileInfo> *, QString *>, 4> fields{
+        {{"A", &imageFileA, &imagePathA},
+         {"B", &imageFileB, &imagePathB},
+         {"C", &imageFileC, &imagePathC},
+         {"D", &imageFileD, &imagePathD}}};
+    for (const auto &[name, fileField, pathField] : fields) {
+        if (letter != QLatin1String(name))
+            continue;
+        *fileField = file;
+        setState([&] { *pathField = file.filePath(); });
+        return;
+    }
 }

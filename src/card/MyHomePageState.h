@@ -48,6 +48,10 @@ public:
     void setState(const std::function<void()> &change);
 
     void ON_ChooseImage(const QString &letter);
+    // A picture file arrived for a slot (dialog answer, drop or paste): the
+    // slot's file field, then its path field in a state update. Letters
+    // other than "A".."D" change nothing.
+    void setChosenImage(const QString &letter, const QString &path);
     void ON_PrintCard();
     QFuture<void> doShowCapturedWidget(QWidget *page, const CapturedCard &card);
     QFuture<void> doSaveCapturedWidget(const QByteArray &png);

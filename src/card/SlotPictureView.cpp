@@ -1,8 +1,12 @@
 #include "card/SlotPictureView.h"
 
 #include "card/PictureLoader.h"
+#include "export/CaptureController.h"
+#include "ui/Theme.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtConcurrent>
@@ -11,6 +15,7 @@ SlotPictureView::SlotPictureView(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(areaWidth, areaHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void SlotPictureView::show(const PictureSource &source)
@@ -18,6 +23,9 @@ void SlotPictureView::show(const PictureSource &source)
     if (source == m_source && (m_loading || !m_picture.isNull()))
         return;
     m_source = source;
+    setAccessibleDescription(
+        source.placeholder ? tr("Nog geen afbeelding gekozen")
+                           : tr("Gekozen afbeelding: %1").arg(QFileInfo(source.path).fileName()));
     const quint64 generation = ++m_generation;
     m_loading = true;
     setPicture({});
@@ -55,17 +63,45 @@ QRectF SlotPictureView::pictureRect() const
     return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 
+void SlotPictureView::setDropHighlighted(bool on)
+{
+    if (on == m_dropHighlighted)
+        return;
+    m_dropHighlighted = on;
+    update();
+}
+
 void SlotPictureView::paintEvent(QPaintEvent *)
 {
-    if (m_picture.isNull())
+    // The highlight and the focus ring are marks of editing, never of the menu.
+    const bool marks = !CaptureController::isRendering(this);
+    const bool ring = marks && (m_dropHighlighted || (m_focusVisible && hasFocus()));
+    if (m_picture.isNull() && !ring)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(pictureRect(), m_picture.image);
+    if (marks && m_dropHighlighted)
+        painter.fillRect(rect(), Theme::orange(50));
+    if (!m_picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(pictureRect(), m_picture.image);
+    }
+    if (ring) {
+        constexpr qreal width = 3;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::orange(m_dropHighlighted ? 500 : 800), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);
+    }
 }
 
 void SlotPictureView::mousePressEvent(QMouseEvent *event)
 {
+    // A click gives no visual feedback: no ring for a focus the mouse gave.
+    if (m_focusVisible) {
+        m_focusVisible = false;
+        update();
+    }
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
@@ -77,4 +113,37 @@ void SlotPictureView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (click)
         emit clicked();
+}
+
+void SlotPictureView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!m_focusVisible) {
+        m_focusVisible = true;
+        update();
+    }
+    if (!event->isAutoRepeat())
+        emit clicked();
+}
+
+void SlotPictureView::focusInEvent(QFocusEvent *event)
+{
+    // The window coming back (after a dialog, say) keeps what the ring was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        m_focusVisible = reason != Qt::MouseFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void SlotPictureView::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -10,6 +10,7 @@
 struct PictureSource
 {
     QString path; // a file path, or the placeholder's resource path
+    bool placeholder = false;
 
     bool operator==(const PictureSource &other) const { return path == other.path; }
     bool operator!=(const PictureSource &other) const { return !(*this == other); }
@@ -19,7 +20,10 @@ struct PictureSource
 // picture pixel per logical pixel, shrunk to fit where larger, never
 // enlarged; the rest stays transparent. Pictures are decoded off the UI
 // thread; until then, or when a file cannot be read, nothing is drawn.
-// A primary click anywhere in the area emits clicked().
+// A primary click anywhere in the area, or Enter or Space while it has the
+// keyboard focus, emits clicked(). It shows a focus ring when it got the
+// focus by keyboard (a click alone shows nothing), and a highlight while a
+// drop target asks for it; neither is part of an exported card.
 class SlotPictureView : public QWidget
 {
     Q_OBJECT
@@ -39,6 +43,9 @@ public:
     // Where the picture is drawn, in the view's coordinates.
     QRectF pictureRect() const;
 
+    void setDropHighlighted(bool on);
+    bool isDropHighlighted() const { return m_dropHighlighted; }
+
 signals:
     void clicked();
     void pictureChanged();
@@ -47,6 +54,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setPicture(const PictureLoader::Picture &picture);
@@ -56,4 +66,6 @@ private:
     quint64 m_generation = 0;
     bool m_loading = false;
     bool m_pressed = false;
+    bool m_dropHighlighted = false;
+    bool m_focusVisible = false; // the focus came from the keyboard
 };

@@ -1,6 +1,7 @@
 #include "card/SlotRow.h"
 
 #include "card/MenuTextField.h"
+#include "card/SlotDropTarget.h"
 #include "card/SlotPictureView.h"
 #include "ui/Theme.h"
 
@@ -16,6 +17,10 @@ SlotRow::SlotRow(const QString &letter, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_image->move(imageLeft, 0);
     connect(m_image, &SlotPictureView::clicked, this, [this] { emit imageAreaClicked(m_letter); });
+    connect(new SlotDropTarget(m_image), &SlotDropTarget::pictureOffered, this,
+            [this](const QString &path) { emit pictureOffered(m_letter, path); });
+    m_image->setAccessibleName(tr("Afbeelding kiezen voor menu %1").arg(letter));
+    m_text->setAccessibleName(tr("Tekst voor menu %1").arg(letter));
 
     m_textBox->setGeometry(textBoxLeft, 0, textBoxWidth, rowHeight);
     const int contentWidth = textBoxWidth - 2 * textBoxPaddingX;

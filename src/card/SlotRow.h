@@ -34,6 +34,8 @@ public:
 
 signals:
     void imageAreaClicked(const QString &letter);
+    // A picture file dropped on or pasted into the image area.
+    void pictureOffered(const QString &letter, const QString &path);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,7 +3,11 @@
 #include "export/PngEncoder.h"
 #include "platform/Failure.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFutureWatcher>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent>
@@ -44,6 +48,43 @@ void extendToPartialEdges(QImage &image)
         }
     }
 }
+
+constexpr char renderingProperty[] = "menukaartCaptureRendering";
+
+// While it lives, the region renders without marks of editing. Widgets that
+// paint their own marks see isRendering(); a text editor with the focus is
+// told the window has gone inactive, which takes its caret away without a
+// real focus change (nothing for screen readers to announce), and told
+// the opposite afterwards.
+class EditingMarksHidden
+{
+public:
+    explicit EditingMarksHidden(QWidget *region) : m_region(region)
+    {
+        m_region->setProperty(renderingProperty, true);
+        QWidget *focus = QApplication::focusWidget();
+        if (region->isAncestorOf(focus) &&
+            (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))) {
+            m_editor = focus;
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(focus, &out);
+        }
+    }
+    ~EditingMarksHidden()
+    {
+        m_region->setProperty(renderingProperty, QVariant());
+        if (m_editor && m_editor->hasFocus()) {
+            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(m_editor, &in);
+        }
+    }
+    EditingMarksHidden(const EditingMarksHidden &) = delete;
+    EditingMarksHidden &operator=(const EditingMarksHidden &) = delete;
+
+private:
+    QWidget *m_region;
+    QPointer<QWidget> m_editor;
+};
 
 } // namespace
 
@@ -111,6 +152,15 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
     encoding->setFuture(QtConcurrent::run(encodePng, *image));
 }
 
+bool CaptureController::isRendering(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->property(renderingProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
 std::optional<QImage> CaptureController::renderRegion() const
 {
     QWidget *region = m_region.data();
@@ -129,7 +179,10 @@ std::optional<QImage> CaptureController::renderRegion() const
     // less than half.
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
-    region->render(&image);
+    {
+        const EditingMarksHidden clean(region);
+        region->render(&image);
+    }
     const QSizeF painted = QSizeF(region->size()) * ratio;
     if (size.width() > painted.width() || size.height() > painted.height())
         extendToPartialEdges(image);

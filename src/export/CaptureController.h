@@ -35,6 +35,10 @@ public:
     // A failure of the render or the encoding arrives as a Failure.
     QFuture<std::optional<CapturedCard>> capture();
 
+    // Whether the widget is being rendered into a capture right now: widgets
+    // leave out their marks of editing (focus ring, drop highlight) then.
+    static bool isRendering(const QWidget *widget);
+
 private:
     using CapturePromise = QPromise<std::optional<CapturedCard>>;
 

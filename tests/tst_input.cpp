@@ -1,0 +1,498 @@
+// Pictures and texts onto the card without the mouse and the dialog alone:
+// drops, paste, the keyboard, accessible names, and exports that leave out
+// the marks of editing. A fake dialog program first on PATH answers what the
+// test tells it to.
+#include "CardTestSupport.h"
+#include "card/MenuTextField.h"
+#include "card/PastedPictureStore.h"
+#include "export/PreviewOverlay.h"
+#include "ui/ActionButton.h"
+#include "ui/TitleBar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+
+using namespace CardTestSupport;
+
+namespace {
+
+// Prints $FAKE_ANSWER; none means the user cancelled.
+const char *fakeZenity = "#!/bin/sh\n"
+                         "[ -n \"$FAKE_ANSWER\" ] || exit 1\n"
+                         "printf '%s\\n' \"$FAKE_ANSWER\"\n";
+
+const Qt::DropActions dragActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+QImage decoded(const QFuture<std::optional<CapturedCard>> &capture)
+{
+    if (!QTest::qWaitFor([&] { return capture.isFinished(); }, 20000))
+        return {};
+    const std::optional<CapturedCard> card = capture.result();
+    return card ? QImage::fromData(card->png, "PNG") : QImage();
+}
+
+QString accessible(QObject *object, QAccessible::Text text)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(text) : QStringLiteral("<no interface>");
+}
+
+} // namespace
+
+class InputTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void drop_data();
+    void drop();
+    void paste_data();
+    void paste();
+    void pastedPicturesKeepTheirOwnFiles();
+    void tabOrder();
+    void enterOrSpaceChooses_data();
+    void enterOrSpaceChooses();
+    void accessibleNames_data();
+    void accessibleNames();
+    void imageAreaSaysWhetherAPictureIsSet();
+    void exportLeavesOutMarksOfEditing_data();
+    void exportLeavesOutMarksOfEditing();
+
+private:
+    QString fixture(const QString &name);
+    SlotPictureView *imageArea(const QString &letter) const;
+    QColor shownColor(const QString &letter) const;
+    void focus(QWidget *widget, Qt::FocusReason reason = Qt::TabFocusReason);
+    void verifyOnlySlot(const QString &letter, const QString &path);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+    MyHomePageState *m_state = nullptr;
+};
+
+void InputTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QDir dir(m_dir.path());
+    QVERIFY(dir.mkdir("bin") && dir.mkdir("album.png"));
+    QFile script(m_dir.filePath("bin/zenity"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(fakeZenity);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")));
+    // Not there yet: the first pasted picture makes it.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath("cache")));
+
+    const std::pair<const char *, Qt::GlobalColor> pictures[] = {
+        {"soep.jpg", Qt::red}, {"VIS.PNG", Qt::blue}, {"Taart.JpEg", Qt::green}};
+    for (const auto &[name, color] : pictures) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(color);
+        QVERIFY(image.save(m_dir.filePath(name), name == QByteArray("VIS.PNG") ? "PNG" : "JPG"));
+    }
+    QFile notes(m_dir.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("soep\n");
+}
+
+void InputTest::init()
+{
+    qunsetenv("FAKE_ANSWER");
+    m_window = showWindow({800, 950});
+    QVERIFY(m_window);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_state = m_window->homePage()->state();
+    for (const QString &letter : letters)
+        m_state->row(letter)->textField()->setPlainText("Gerecht " + letter);
+}
+
+void InputTest::cleanup()
+{
+    m_window.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+QString InputTest::fixture(const QString &name)
+{
+    return m_dir.filePath(name);
+}
+
+SlotPictureView *InputTest::imageArea(const QString &letter) const
+{
+    return m_state->row(letter)->imageArea();
+}
+
+QColor InputTest::shownColor(const QString &letter) const
+{
+    QImage image(imageArea(letter)->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    imageArea(letter)->render(&image, {}, {}, QWidget::DrawChildren);
+    return image.pixelColor(132, 71);
+}
+
+void InputTest::focus(QWidget *widget, Qt::FocusReason reason)
+{
+    widget->setFocus(reason);
+    QVERIFY(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+}
+
+// The slot has the path (file and path fields), every other slot is still
+// empty, and every typed text is kept.
+void InputTest::verifyOnlySlot(const QString &letter, const QString &path)
+{
+    const std::pair<std::optional<QFileInfo> *, QString *> fields[] = {
+        {&m_state->imageFileA, &m_state->imagePathA},
+        {&m_state->imageFileB, &m_state->imagePathB},
+        {&m_state->imageFileC, &m_state->imagePathC},
+        {&m_state->imageFileD, &m_state->imagePathD}};
+    for (int i = 0; i < 4; ++i) {
+        const bool chosen = letters[i] == letter && !path.isEmpty();
+        QCOMPARE(*fields[i].second, chosen ? path : QString());
+        QCOMPARE(fields[i].first->has_value(), chosen);
+        if (chosen)
+            QCOMPARE((*fields[i].first)->filePath(), path);
+        QCOMPARE(m_state->row(letters[i])->textField()->toPlainText(), "Gerecht " + letters[i]);
+    }
+}
+
+void InputTest::drop_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("chosen"); // the fixture name, "" for a refused drag
+    QTest::addColumn<QColor>("color");
+
+    const auto file = [this](const char *name) {
+        return QUrl::fromLocalFile(fixture(name)).toString();
+    };
+    QTest::newRow("one jpg") << QStringList{file("soep.jpg")} << "soep.jpg" << QColor(Qt::red);
+    QTest::newRow("PNG in upper case")
+        << QStringList{file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue);
+    QTest::newRow("jpeg in mixed case")
+        << QStringList{file("Taart.JpEg")} << "Taart.JpEg" << QColor(Qt::green);
+    QTest::newRow("two files, the second a picture")
+        << QStringList{file("notes.txt"), file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue);
+    QTest::newRow("two pictures: the first")
+        << QStringList{file("soep.jpg"), file("VIS.PNG")} << "soep.jpg" << QColor(Qt::red);
+    QTest::newRow("folder named like a picture")
+        << QStringList{file("album.png")} << "" << QColor();
+    QTest::newRow("missing file") << QStringList{file("weg.png")} << "" << QColor();
+    QTest::newRow("text file") << QStringList{file("notes.txt")} << "" << QColor();
+    QTest::newRow("web address") << QStringList{"https://example.com/soep.jpg"} << "" << QColor();
+    QTest::newRow("nothing") << QStringList{} << "" << QColor();
+}
+
+void InputTest::drop()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(QString, chosen);
+    QFETCH(QColor, color);
+    const bool accepted = !chosen.isEmpty();
+    QMimeData data;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list << QUrl(url);
+    if (list.isEmpty())
+        data.setText(fixture("soep.jpg"));
+    else
+        data.setUrls(list);
+    SlotPictureView *view = imageArea("C");
+
+    QDragEnterEvent enter(QPoint(100, 70), dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QCOMPARE(view->isDropHighlighted(), accepted);
+    QDragMoveEvent move(QPoint(120, 80), dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QCOMPARE(move.isAccepted(), accepted);
+
+    // Sent even when refused: a drop must not get past the check either.
+    QDropEvent drop(QPointF(120, 80), dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QVERIFY(!view->isDropHighlighted());
+    verifyOnlySlot("C", accepted ? fixture(chosen) : QString());
+    if (accepted)
+        QTRY_VERIFY(near(shownColor("C"), color, 24));
+    else
+        QCOMPARE(view->source().path, QStringLiteral(":/template/image_chooser.png"));
+}
+
+void InputTest::paste_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QString>("chosen"); // a fixture, "cache" or "" for nothing
+
+    QTest::newRow("copied picture file") << QStringList{"VIS.PNG"} << false << "VIS.PNG";
+    QTest::newRow("file wins over its picture") << QStringList{"soep.jpg"} << true << "soep.jpg";
+    QTest::newRow("picture that is no file") << QStringList{} << true << "cache";
+    QTest::newRow("text file beside a picture") << QStringList{"notes.txt"} << true << "cache";
+    QTest::newRow("text file") << QStringList{"notes.txt"} << false << "";
+}
+
+void InputTest::paste()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, withPicture);
+    QFETCH(QString, chosen);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0x12, 0x34, 0x56));
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &name : files)
+        urls << QUrl::fromLocalFile(fixture(name));
+    if (!urls.isEmpty())
+        data->setUrls(urls);
+    if (withPicture)
+        data->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    focus(imageArea("C"));
+    QTest::keyClick(imageArea("C"), Qt::Key_V, Qt::ControlModifier);
+    if (chosen.isEmpty()) {
+        QTest::qWait(200);
+        verifyOnlySlot("C", {});
+        return;
+    }
+    QTRY_VERIFY(!m_state->imagePathC.isEmpty());
+    if (chosen != "cache") {
+        verifyOnlySlot("C", fixture(chosen));
+        return;
+    }
+    const QString kept = m_state->imagePathC;
+    verifyOnlySlot("C", kept);
+    QCOMPARE(QFileInfo(kept).absolutePath(), QDir(PastedPictureStore::directory()).absolutePath());
+    QVERIFY(kept.startsWith(m_dir.filePath("cache")));
+    QImage written(kept, "PNG");
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), picture);
+    QTRY_COMPARE(shownColor("C"), QColor(0x12, 0x34, 0x56));
+}
+
+void InputTest::pastedPicturesKeepTheirOwnFiles()
+{
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue};
+    const QString order[] = {"C", "D", "C"};
+    QStringList kept;
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(colors[i]);
+        auto *data = new QMimeData;
+        data->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const QString &letter = order[i];
+        const QString before = letter == "C" ? m_state->imagePathC : m_state->imagePathD;
+        focus(imageArea(letter));
+        QTest::keyClick(imageArea(letter), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY((letter == "C" ? m_state->imagePathC : m_state->imagePathD) != before);
+        kept << (letter == "C" ? m_state->imagePathC : m_state->imagePathD);
+    }
+    QCOMPARE(m_state->imagePathD, kept[1]);
+    QCOMPARE(m_state->imagePathC, kept[2]);
+    QCOMPARE(QSet<QString>(kept.begin(), kept.end()).size(), 3);
+    // Every file still holds its own picture.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QImage(kept[i], "PNG").pixelColor(5, 5), colors[i]);
+}
+
+void InputTest::tabOrder()
+{
+    QList<QWidget *> expected;
+    for (const QString &letter : letters)
+        expected << imageArea(letter) << m_state->row(letter)->textField();
+    expected << m_state->printButton() << imageArea("A");
+
+    focus(imageArea("A"));
+    QList<QWidget *> visited{QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, expected);
+    // Tab left each text field without typing into it.
+    for (const QString &letter : letters)
+        QCOMPARE(m_state->row(letter)->textField()->toPlainText(), "Gerecht " + letter);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m_state->printButton());
+}
+
+void InputTest::enterOrSpaceChooses_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Enter on B") << "B" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter on A")
+        << "A" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space on D") << "D" << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+void InputTest::enterOrSpaceChooses()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    qputenv("FAKE_ANSWER", fixture("VIS.PNG").toUtf8());
+
+    // Keys elsewhere choose nothing: the text field takes Enter as a new line.
+    MenuTextField *text = m_state->row(letter)->textField();
+    focus(text);
+    QTest::keyClick(text, Qt::Key(key), modifiers);
+    focus(imageArea(letter));
+    QTest::keyClick(imageArea(letter), Qt::Key(key), modifiers);
+    QTRY_COMPARE(m_state->row(letter)->imageArea()->source().path, fixture("VIS.PNG"));
+    QTest::qWait(200); // a dialog the text field's key would have opened
+    for (const QString &other : letters) {
+        if (other != letter)
+            QVERIFY(imageArea(other)->source().placeholder);
+    }
+    QCOMPARE(QApplication::focusWidget(), imageArea(letter));
+}
+
+void InputTest::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("image area A") << "image A"
+                                  << "Afbeelding kiezen voor menu A";
+    QTest::newRow("image area D") << "image D"
+                                  << "Afbeelding kiezen voor menu D";
+    QTest::newRow("text field B") << "text B"
+                                  << "Tekst voor menu B";
+    QTest::newRow("text field C") << "text C"
+                                  << "Tekst voor menu C";
+    QTest::newRow("print button") << "print"
+                                  << "Maak screenshot";
+    QTest::newRow("minimise") << "window button 0"
+                              << "Minimaliseren";
+    QTest::newRow("maximise") << "window button 1"
+                              << "Maximaliseren";
+    QTest::newRow("restore") << "window button 1, maximised"
+                             << "Herstellen";
+    QTest::newRow("close") << "window button 2"
+                           << "Sluiten";
+    QTest::newRow("preview's back arrow") << "back"
+                                          << "Terug";
+}
+
+void InputTest::accessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QWidget *widget = nullptr;
+    if (control.startsWith("image "))
+        widget = imageArea(control.mid(6, 1));
+    else if (control.startsWith("text "))
+        widget = m_state->row(control.mid(5, 1))->textField();
+    else if (control == "print")
+        widget = m_state->printButton();
+    else if (control.startsWith("window button")) {
+        m_window->setWindowButtonsVisible(true);
+        if (control.endsWith("maximised")) {
+            m_window->showMaximized();
+            QTRY_VERIFY(m_window->isMaximized());
+        }
+        // As the user meets them, left to right.
+        QList<QToolButton *> buttons;
+        for (QToolButton *b : m_state->titleBar()->findChildren<QToolButton *>())
+            if (b->isVisible())
+                buttons << b;
+        std::sort(buttons.begin(), buttons.end(), [](QToolButton *a, QToolButton *b) {
+            return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+        });
+        QCOMPARE(buttons.size(), 3);
+        widget = buttons[control.mid(14, 1).toInt()];
+    } else if (control == "back") {
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        openPreview(m_window->homePage(), {picture, QByteArray("png")});
+        auto *overlay = m_window->findChild<PreviewOverlay *>();
+        QVERIFY(overlay);
+        for (QToolButton *b : overlay->findChildren<QToolButton *>())
+            if (b->isVisible() && b->mapTo(overlay, QPoint()).x() < 20)
+                widget = b;
+    }
+    QVERIFY(widget);
+    QCOMPARE(accessible(widget, QAccessible::Name), name);
+}
+
+void InputTest::imageAreaSaysWhetherAPictureIsSet()
+{
+    QCOMPARE(accessible(imageArea("B"), QAccessible::Description),
+             QStringLiteral("Nog geen afbeelding gekozen"));
+    m_state->setChosenImage("B", fixture("soep.jpg"));
+    QCOMPARE(accessible(imageArea("B"), QAccessible::Description),
+             QStringLiteral("Gekozen afbeelding: soep.jpg"));
+    QCOMPARE(accessible(imageArea("A"), QAccessible::Description),
+             QStringLiteral("Nog geen afbeelding gekozen"));
+    QCOMPARE(accessible(imageArea("B"), QAccessible::Name),
+             QStringLiteral("Afbeelding kiezen voor menu B"));
+}
+
+void InputTest::exportLeavesOutMarksOfEditing_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("onScreen"); // whether the card shows it on screen
+
+    QTest::newRow("caret in a text field") << "caret" << true;
+    QTest::newRow("image area focused by keyboard") << "keyboard focus" << true;
+    QTest::newRow("image area focused by a click") << "click focus" << false;
+    QTest::newRow("drop highlight") << "drag" << true;
+}
+
+void InputTest::exportLeavesOutMarksOfEditing()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, onScreen);
+    QApplication::setCursorFlashTime(0); // a caret that never blinks off
+    m_state->setChosenImage("A", fixture("VIS.PNG"));
+    QTRY_COMPARE(shownColor("A"), QColor(Qt::blue));
+    m_state->row("C")->textField()->clear(); // its hint shows, and stays in the export
+    CardArea *card = m_state->cardArea();
+    focus(m_state->printButton());
+    const QImage clean = render(card);
+    const QImage cleanExport = decoded(m_state->captureController.capture());
+    QVERIFY(!cleanExport.isNull());
+
+    MenuTextField *text = m_state->row("B")->textField();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fixture("soep.jpg"))});
+    if (mark == "caret") {
+        focus(text);
+        text->moveCursor(QTextCursor::End);
+    } else if (mark == "keyboard focus") {
+        focus(imageArea("A"));
+    } else if (mark == "click focus") {
+        QTest::mouseClick(imageArea("A"), Qt::LeftButton, {}, QPoint(30, 30));
+        QTRY_COMPARE(QApplication::focusWidget(), imageArea("A"));
+    } else {
+        QDragEnterEvent enter(QPoint(10, 10), dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(imageArea("D"), &enter);
+        QVERIFY(enter.isAccepted());
+    }
+    QCOMPARE(render(card) != clean, onScreen);
+
+    const QImage marked = decoded(m_state->captureController.capture());
+    QCOMPARE(marked, cleanExport);
+    // Everything is back on screen afterwards.
+    QCOMPARE(render(card) != clean, onScreen);
+    if (mark == "drag") {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(imageArea("D"), &leave);
+    }
+    QApplication::setCursorFlashTime(1000);
+}
+
+QTEST_MAIN(InputTest)
+#include "tst_input.moc"
