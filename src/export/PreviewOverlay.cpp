@@ -1,12 +1,19 @@
 #include "export/PreviewOverlay.h"
 
+#include "card/MyHomePage.h"
+#include "card/MyHomePageState.h"
+#include "export/CardContent.h"
+#include "export/CardPdfWriter.h"
+#include "export/CardPrintDialog.h"
 #include "export/PreviewPicture.h"
 #include "platform/Failure.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,6 +51,17 @@ PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool win
     bar->setBackButtonVisible(true);
     bar->setWindowButtonsVisible(windowButtons);
     connect(bar, &TitleBar::backClicked, this, &PreviewOverlay::dismiss);
+
+    // The card itself, sharp on A4: only a card page has one.
+    m_cardPage = qobject_cast<MyHomePage *>(page);
+    if (m_cardPage) {
+        connect(bar->addActionButton(QStringLiteral("Opslaan als PDF"),
+                                     QStringLiteral("De kaart als A4-pagina opslaan in menu.pdf (Ctrl+S)")),
+                &QToolButton::clicked, this, &PreviewOverlay::savePdf);
+        connect(bar->addActionButton(QStringLiteral("Afdrukken…"),
+                                     QStringLiteral("De kaart op A4 afdrukken (Ctrl+P)")),
+                &QToolButton::clicked, this, &PreviewOverlay::print);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +109,22 @@ void PreviewOverlay::dismiss()
     m_closed.finish();
 }
 
+void PreviewOverlay::savePdf()
+{
+    if (!m_cardPage)
+        return;
+    CardPdfWriter::save(CardContent::fromPage(*m_cardPage->state()), QStringLiteral("menu.pdf"))
+        .onFailed(qApp, [](const std::exception &failure) {
+            qWarning().noquote() << QString::fromUtf8(failure.what()).replace(u'\n', u' ');
+        });
+}
+
+void PreviewOverlay::print()
+{
+    if (m_cardPage)
+        CardPrintDialog::open(this, CardContent::fromPage(*m_cardPage->state()));
+}
+
 void PreviewOverlay::abandon()
 {
     if (m_closed.future().isFinished())
@@ -120,6 +154,10 @@ void PreviewOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         dismiss();
+    else if (event->matches(QKeySequence::Save))
+        savePdf();
+    else if (event->matches(QKeySequence::Print))
+        print();
     // Every other key stops here too: the page beneath takes no input.
     event->accept();
 }

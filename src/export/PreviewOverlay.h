@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QWidget>
 
+class MyHomePage;
 class PreviewPicture;
 
 // Opens the preview of a captured card over page's window. The future
@@ -29,6 +30,10 @@ public:
 
 public slots:
     void dismiss();
+    // "Opslaan als PDF" (Ctrl+S): the card as an A4 page in "menu.pdf".
+    void savePdf();
+    // "Afdrukken…" (Ctrl+P): the print dialog, then the card on A4.
+    void print();
 
 protected:
     bool event(QEvent *event) override;
@@ -41,5 +46,6 @@ private:
 
     PreviewPicture *m_picture;
     QPointer<QWidget> m_previousFocus;
+    QPointer<MyHomePage> m_cardPage; // the page whose card the PDF and print show
     QPromise<void> m_closed;
 };

@@ -96,6 +96,26 @@ bool TitleBar::windowButtonsVisible() const
     return !m_windowButtons->isHidden();
 }
 
+QToolButton *TitleBar::addActionButton(const QString &text, const QString &toolTip)
+{
+    QToolButton *b = makeButton(text);
+    b->setText(text);
+    b->setToolTip(toolTip);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFixedHeight(Theme::titleBarHeight);
+    QFont font = b->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    b->setFont(font);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, Theme::onPrimary());
+    b->setPalette(pal);
+    b->setMinimumWidth(b->sizeHint().width() + 2 * titleSpacing);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_windowButtons), b);
+    return b;
+}
+
 void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Theme::primary());

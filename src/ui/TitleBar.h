@@ -20,6 +20,9 @@ public:
     void setBackButtonVisible(bool visible);
     void setWindowButtonsVisible(bool visible);
     bool windowButtonsVisible() const;
+    // A text button at the right of the bar, left of the window buttons;
+    // later ones stand to the right of earlier ones.
+    QToolButton *addActionButton(const QString &text, const QString &toolTip);
 
 signals:
     void backClicked();

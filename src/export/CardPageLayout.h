@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+
+// The card laid out at A4 proportions: as wide as the card area on screen
+// and width x sqrt(2) tall, so the whole A4 template shows. The template
+// covers it and the slot column is centred vertically by the same rules as
+// on screen. All in the card's logical pixels.
+class CardPageLayout
+{
+public:
+    explicit CardPageLayout(qreal cardWidth);
+
+    QSizeF cardSize() const { return m_size; }
+    // Top of the slot column: (height - 850) / 2.
+    qreal columnTop() const;
+    // Where the template picture of the given size is drawn.
+    QRectF templateRect(QSizeF templateSize) const;
+
+    // Maps the card onto a page so that it fills the page's width, centred
+    // vertically (A4 paper is sqrt(2) tall within rounding).
+    QTransform toPage(const QRectF &page) const;
+    // Device units per card pixel on that page.
+    qreal scaleOnto(const QRectF &page) const;
+
+private:
+    QSizeF m_size;
+};

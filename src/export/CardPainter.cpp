@@ -1,0 +1,130 @@
+#include "export/CardPainter.h"
+
+#include "card/PictureLoader.h"
+#include "export/CardPageLayout.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+CardPainter::CardPainter(const CardContent &content, const QImage &background)
+    : m_content(content), m_background(background)
+{
+}
+
+QImage CardPainter::loadBackground()
+{
+    return QImage(QStringLiteral(":/template/Veltra_menu_A4_template.png"));
+}
+
+void CardPainter::paint(QPainter &painter, const QRectF &page, qreal dpi) const
+{
+    const CardPageLayout layout(m_content.width);
+    const QSizeF card = layout.cardSize();
+    if (card.isEmpty())
+        return;
+    const qreal scale = layout.scaleOnto(page);
+    // Picture pixels per card pixel: the device's own resolution, or 300 dpi
+    // of the printed size where the device is finer.
+    const qreal pictureRatio = dpi > maxPictureDpi ? scale * maxPictureDpi / dpi : scale;
+
+    painter.save();
+    painter.setTransform(layout.toPage(page), true);
+    painter.setClipRect(QRectF(QPointF(), card), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    // The template at its own resolution, covering the card.
+    if (m_background.isNull())
+        painter.fillRect(QRectF(QPointF(), card), Qt::white);
+    else
+        painter.drawImage(layout.templateRect(m_background.size()), m_background);
+
+    const qreal columnTop = layout.columnTop();
+    for (const CardContent::Row &row : m_content.rows) {
+        painter.save();
+        painter.translate(0, columnTop + row.top);
+        paintRow(painter, row, pictureRatio);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
+                           qreal pictureRatio) const
+{
+    painter.fillRect(QRectF(0, 0, m_content.width, row.height), Qt::white);
+
+    const PictureLoader::Picture picture =
+        PictureLoader::load(row.picturePath, row.imageArea.size(), pictureRatio);
+    if (!picture.isNull()) {
+        const QRectF area = row.imageArea;
+        const QSizeF size = picture.size;
+        const QRectF target(area.left() + (area.width() - size.width()) / 2,
+                            area.top() + (area.height() - size.height()) / 2, size.width(),
+                            size.height());
+        painter.drawImage(target, picture.image);
+    }
+
+    const CardContent::Heading &heading = row.heading;
+    painter.setFont(heading.font);
+    painter.setPen(heading.colour);
+    painter.drawText(heading.rect, int(heading.alignment), heading.text);
+
+    paintField(painter, row.field);
+}
+
+// The field as the editor shows it: its text laid out block by block in the
+// field's font and wrap mode, from its first visible line; or, while empty,
+// its hint in the hint colour.
+void CardPainter::paintField(QPainter &painter, const CardContent::TextField &field)
+{
+    painter.save();
+    painter.setClipRect(field.rect, Qt::IntersectClip);
+    painter.translate(field.rect.topLeft());
+    const qreal margin = field.documentMargin;
+
+    if (field.text.isEmpty()) {
+        if (!field.hint.isEmpty()) {
+            painter.setFont(field.font);
+            painter.setPen(field.hintColour);
+            const QRectF textRect(margin, margin, field.rect.width() - margin,
+                                  field.rect.height() - margin);
+            painter.drawText(textRect, Qt::AlignTop | Qt::TextWordWrap, field.hint);
+        }
+        painter.restore();
+        return;
+    }
+
+    // One layout per paragraph, its lines stacked as the editor stacks them.
+    const qreal lineWidth = field.rect.width() - 2 * margin;
+    std::vector<std::unique_ptr<QTextLayout>> blocks;
+    std::vector<qreal> lineTops;
+    qreal y = 0;
+    for (const QString &paragraph : field.text.split(u'\n')) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, field.font);
+        layout->setTextOption(field.option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(margin, y));
+            lineTops.push_back(y);
+            y += line.height();
+        }
+        layout->endLayout();
+        blocks.push_back(std::move(layout));
+    }
+
+    // Unscrolled, the text starts one document margin down; scrolled, the
+    // first visible line stands at the top.
+    const int topLine = qBound(0, field.topLine, int(lineTops.size()) - 1);
+    const qreal shift = topLine == 0 ? margin : -lineTops[size_t(topLine)];
+    painter.setPen(field.textColour);
+    for (const auto &layout : blocks)
+        layout->draw(&painter, QPointF(0, shift));
+    painter.restore();
+}
