@@ -3,6 +3,7 @@
 #include "card/PictureLoader.h"
 #include "export/CardPageLayout.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
 #include <memory>
@@ -36,11 +37,14 @@ void CardPainter::paint(QPainter &painter, const QRectF &page, qreal dpi) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
-    // The template at its own resolution, covering the card.
-    if (m_background.isNull())
+    // The template at its own resolution, covering the card; its fine lines
+    // stay unblurred by JPEG compression.
+    if (m_background.isNull()) {
         painter.fillRect(QRectF(QPointF(), card), Qt::white);
-    else
+    } else {
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.drawImage(layout.templateRect(m_background.size()), m_background);
+    }
 
     const qreal columnTop = layout.columnTop();
     for (const CardContent::Row &row : m_content.rows) {
@@ -65,6 +69,10 @@ void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
         const QRectF target(area.left() + (area.width() - size.width()) / 2,
                             area.top() + (area.height() - size.height()) / 2, size.width(),
                             size.height());
+        // Photos may be stored as JPEG again, anything else (drawings,
+        // screenshots) without loss.
+        painter.setRenderHint(QPainter::LosslessImageRendering,
+                              QImageReader::imageFormat(row.picturePath) != "jpeg");
         painter.drawImage(target, picture.image);
     }
 
