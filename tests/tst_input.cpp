@@ -438,6 +438,14 @@ void InputTest::imageAreaSaysWhetherAPictureIsSet()
              QStringLiteral("Nog geen afbeelding gekozen"));
     QCOMPARE(accessible(imageArea("B"), QAccessible::Name),
              QStringLiteral("Afbeelding kiezen voor menu B"));
+
+    // A button to screen readers, whose press starts the choice for its slot.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(imageArea("C"));
+    QVERIFY(face && face->actionInterface());
+    QCOMPARE(face->role(), QAccessible::Button);
+    qputenv("FAKE_ANSWER", fixture("VIS.PNG").toUtf8());
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(m_state->imagePathC, fixture("VIS.PNG"));
 }
 
 void InputTest::exportLeavesOutMarksOfEditing_data()

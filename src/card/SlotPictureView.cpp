@@ -1,6 +1,7 @@
 #include "card/SlotPictureView.h"
 
 #include "card/PictureLoader.h"
+#include "card/SlotPictureAccessible.h"
 #include "export/CaptureController.h"
 #include "ui/Theme.h"
 
@@ -16,6 +17,7 @@ SlotPictureView::SlotPictureView(QWidget *parent) : QWidget(parent)
     setFixedSize(areaWidth, areaHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    SlotPictureAccessible::install();
 }
 
 void SlotPictureView::show(const PictureSource &source)
