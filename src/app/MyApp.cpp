@@ -13,6 +13,8 @@ std::unique_ptr<MainWindow> MyApp::build() const
     // The application's name only: a display name would be appended to
     // every window title.
     QApplication::setApplicationName(applicationTitle);
+    // Lets desktops match the window with its installed launcher entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("nl.dorsel.menukaart"));
     // One style everywhere, so the card looks (and exports) the same on every system.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Theme::palette(QApplication::style()->standardPalette()));
