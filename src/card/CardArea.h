@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -34,7 +36,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QImage m_template;
+    const QImage &templateImage();
+
+    QSize m_templateSize;
+    QFuture<QImage> m_decoding; // the template, decoded beside the start-up
+    QImage m_template;          // the full template, kept only while sizes change
+    QTimer m_release;
     QPixmap m_scaled; // the template at the last painted size, kept for repaints
     QWidget *m_column;
     QVBoxLayout *m_rows;
