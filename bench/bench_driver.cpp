@@ -1,0 +1,184 @@
+// Runs the benchmark programs beside it, each measurement repeated, and
+// writes the medians as a table (standard output) and as JSON.
+//
+// Usage: bench_driver REPETITIONS RESULTS.json
+// Run under an X server (xvfb-run) or with QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Samples = QMap<QString, QList<double>>;
+
+QString program(const char *name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+}
+
+// Runs one benchmark program and adds its "name value" lines to samples;
+// started is the monotonic time just before the program was started.
+bool run(const char *name, const QStringList &arguments, Samples &samples,
+         const QMap<QString, QString> &environment = {}, double *started = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double start = Bench::nowMs();
+    process.start(program(name), arguments);
+    if (started)
+        *started = start;
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed\n", name, qPrintable(arguments.join(u' ')));
+        return false;
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            samples[QString::fromLatin1(parts[0])].append(parts[1].toDouble());
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return qQNaN();
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Figure
+{
+    const char *name;
+    const char *unit;
+    double ours;
+    double baseline;
+    double goal;
+    const char *what;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_driver REPETITIONS RESULTS.json\n");
+        return 2;
+    }
+    const int repetitions = std::max(5, QByteArray(argv[1]).toInt());
+    const QString resultsPath = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir work;
+    const QString photo = QDir(work.path()).filePath(QStringLiteral("photo24.jpg"));
+    const QString reps = QString::number(repetitions);
+    const QMap<QString, QString> ratio2{{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}};
+    const QMap<QString, QString> ratio1{{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1")}};
+
+    Samples made;
+    std::fprintf(stderr, "making a 6000x4000 JPEG...\n");
+    if (!run("bench_photo", {QStringLiteral("make"), photo}, made))
+        return 1;
+
+    std::fprintf(stderr, "export at ratio 2...\n");
+    Samples card;
+    if (!run("bench_card", {photo, reps}, card, ratio2))
+        return 1;
+
+    std::fprintf(stderr, "a 24-megapixel photo, ours and naive, a process each...\n");
+    Samples ours, naive, four;
+    for (int i = 0; i < repetitions; ++i) {
+        if (!run("bench_photo", {QStringLiteral("ours"), photo}, ours, ratio1) ||
+            !run("bench_photo", {QStringLiteral("naive"), photo}, naive, ratio1))
+            return 1;
+    }
+    for (int i = 0; i < repetitions; ++i) {
+        if (!run("bench_photo", {QStringLiteral("four"), photo}, four, ratio1))
+            return 1;
+    }
+
+    std::fprintf(stderr, "start-up, ours and bare...\n");
+    Samples appStart, bareStart;
+    for (int i = 0; i < repetitions; ++i) {
+        double started = 0;
+        Samples a, b;
+        if (!run("bench_start_app", {}, a, ratio1, &started))
+            return 1;
+        appStart[QStringLiteral("startup_ms")].append(
+            median(a.value(QStringLiteral("first_frame_ms"))) - started);
+        appStart[QStringLiteral("idle_rss_mb")].append(median(a.value(QStringLiteral("idle_rss_mb"))));
+        if (!run("bench_start_bare", {}, b, ratio1, &started))
+            return 1;
+        bareStart[QStringLiteral("startup_ms")].append(
+            median(b.value(QStringLiteral("first_frame_ms"))) - started);
+        bareStart[QStringLiteral("idle_rss_mb")].append(median(b.value(QStringLiteral("idle_rss_mb"))));
+    }
+
+    auto m = [](const Samples &s, const char *name) { return median(s.value(QString::fromLatin1(name))); };
+    const double render = m(card, "render_ms");
+    const Figure figures[] = {
+        {"export_preview_ms_r2", "ms", m(card, "export_ms"), 10 + render, 1.5,
+         "print press to preview painted | 10 ms + bare render"},
+        {"png_encode_ms_r2", "ms", m(card, "png_ours_ms"), m(card, "png_default_ms"), 0.125,
+         "encodePng | QImageWriter default"},
+        {"png_bytes_r2", "bytes", m(card, "png_ours_bytes"), m(card, "png_default_bytes"), 1.15,
+         "encodePng | QImageWriter default"},
+        {"photo24_show_ms", "ms", m(ours, "show_ms"), m(naive, "show_ms"), 0.25,
+         "choice to painted | QImage(path) scaled"},
+        {"photo24_peak_mb", "MB", m(ours, "peak_mb"), m(naive, "peak_mb"), 0.1,
+         "added VmHWM | same, naive"},
+        {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.2,
+         "longest event in export | bare render"},
+        {"startup_ms", "ms", m(appStart, "startup_ms"), m(bareStart, "startup_ms"), 1.15,
+         "start to first frame | bare window"},
+        {"idle_rss_mb", "MB", m(appStart, "idle_rss_mb"), m(bareStart, "idle_rss_mb"), 1.3,
+         "VmRSS idle | bare window"},
+    };
+
+    QJsonObject all;
+    std::printf("Medians of %d repetitions each (ours and baseline in the same run)\n\n", repetitions);
+    std::printf("| %-22s | %12s | %12s | %6s | %5s | %-4s | %s\n", "figure", "ours", "baseline",
+                "ratio", "goal", "met", "ours | baseline");
+    std::printf("|%s|\n", QByteArray(100, '-').constData());
+    for (const Figure &f : figures) {
+        const double ratio = f.ours / f.baseline;
+        QJsonObject figure;
+        figure[QStringLiteral("ours")] = f.ours;
+        figure[QStringLiteral("baseline")] = f.baseline;
+        figure[QStringLiteral("ratio")] = ratio;
+        figure[QStringLiteral("unit")] = QString::fromLatin1(f.unit);
+        all[QString::fromLatin1(f.name)] = figure;
+        std::printf("| %-22s | %9.2f %-2s | %9.2f %-2s | %6.3f | %5.3f | %-4s | %s\n", f.name,
+                    f.unit[0] == 'b' ? f.ours : f.ours, f.unit[0] == 'b' ? "B" : f.unit,
+                    f.baseline, f.unit[0] == 'b' ? "B" : f.unit, ratio, f.goal,
+                    ratio <= f.goal ? "yes" : "no", f.what);
+    }
+    std::printf("\nAlso: four 24-MP photos chosen at once: longest event %.2f ms, all painted "
+                "after %.0f ms; the PNG decodes to the rendered pixels: %s; ratio %.2f.\n",
+                m(four, "four_stall_ms"), m(four, "four_show_ms"),
+                m(card, "png_identical") == 1 ? "yes" : "NO", m(card, "ratio"));
+
+    QFile out(resultsPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(resultsPath));
+        return 1;
+    }
+    out.write(QJsonDocument(QJsonObject{{QStringLiteral("figures"), all}}).toJson(QJsonDocument::Compact));
+    out.write("\n");
+    std::printf("Written: %s\n", qPrintable(resultsPath));
+    return 0;
+}

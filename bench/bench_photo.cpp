@@ -1,0 +1,112 @@
+// A 24-megapixel phone photo in a slot.
+//
+//   bench_photo make PATH        writes the 6000x4000 JPEG (quality 90)
+//   bench_photo ours PATH        chosen in slot A of the real card: time to
+//                                painted and the added peak memory
+//   bench_photo naive PATH       QImage(PATH) scaled to 265x142: the same figures
+//   bench_photo four PATH        chosen in all four slotCount at once: the longest
+//                                event until all four are painted
+//
+// Memory is a peak of the whole process, so each measurement runs in a
+// process of its own.
+#include "BenchSupport.h"
+#include "CardBench.h"
+#include "card/MyHomePageState.h"
+#include "card/SlotPictureView.h"
+#include "card/SlotRow.h"
+
+#include <QImageWriter>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int make(const QString &path)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(Bench::makePhoto(QSize(6000, 4000), 24))) {
+        std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_photo make|ours|naive|four PATH\n");
+        return 2;
+    }
+    const QByteArray mode = argv[1];
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    BenchApplication app(argc, argv);
+    if (mode == "make")
+        return make(path);
+
+    // The same window in every mode, so the memory before is alike.
+    CardBench card;
+    if (!card.isReady())
+        return 1;
+
+    if (mode == "naive") {
+        Bench::resetPeak();
+        const double before = Bench::residentMb();
+        const double start = Bench::nowMs();
+        QImage shown = QImage(path).scaled(QSize(SlotPictureView::areaWidth,
+                                                 SlotPictureView::areaHeight),
+                                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        Bench::report("show_ms", Bench::nowMs() - start);
+        Bench::report("peak_mb", Bench::peakMb() - before);
+        return shown.isNull() ? 1 : 0;
+    }
+
+    const int slotCount = mode == "four" ? 4 : 1;
+    const QStringList pictures(slotCount, path);
+    SlotPictureView *views[4];
+    const char *letters[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i)
+        views[i] = card.state()->row(QString::fromLatin1(letters[i]))->imageArea();
+    auto allShown = [&] {
+        for (int i = 0; i < slotCount; ++i) {
+            if (views[i]->isLoading() || views[i]->picture().isNull())
+                return false;
+        }
+        return true;
+    };
+
+    double chosen = 0;
+    double painted = 0;
+    double stall = 0;
+    app.watchPaint(
+        [&](QWidget *widget) {
+            return allShown() && std::find(views, views + slotCount, widget) != views + slotCount;
+        },
+        [&](double end) {
+            painted = end;
+            stall = app.longestEventMs();
+        });
+    Bench::resetPeak();
+    const double before = Bench::residentMb();
+    QTimer::singleShot(0, [&] {
+        app.resetLongestEvent();
+        chosen = Bench::nowMs();
+        card.choose(pictures);
+    });
+    if (!Bench::waitFor([&] { return painted > 0; })) {
+        std::fprintf(stderr, "the picture was not shown\n");
+        return 1;
+    }
+    if (mode == "four") {
+        Bench::report("four_stall_ms", stall);
+        Bench::report("four_show_ms", painted - chosen);
+    } else {
+        Bench::report("show_ms", painted - chosen);
+        Bench::report("peak_mb", Bench::peakMb() - before);
+        Bench::report("decoded_width", views[0]->picture().width());
+    }
+    return 0;
+}
