@@ -11,13 +11,13 @@ namespace {
 // A JPEG with an EXIF orientation tag put in right after its start marker.
 QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
 {
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8); // big-endian header, first directory at 8
-    tiff += QByteArray("\0\x01", 2);             // one entry
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);          // big-endian header, first directory at 8
+    tiff += QByteArray("\0\x01", 2);                   // one entry
     tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, count 1
     tiff += char(orientation >> 8);
     tiff += char(orientation & 0xff);
-    tiff += QByteArray(2, '\0');                 // value padding
-    tiff += QByteArray(4, '\0');                 // no next directory
+    tiff += QByteArray(2, '\0'); // value padding
+    tiff += QByteArray(4, '\0'); // no next directory
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xff\xe1", 2);
     const quint16 length = quint16(payload.size() + 2);
@@ -49,6 +49,8 @@ private slots:
     void unreadableFilesShowNothing_data();
     void unreadableFilesShowNothing();
     void largeJpegDecodedAtReducedSize();
+    void shrunkPicturesKeepTheirColours_data();
+    void shrunkPicturesKeepTheirColours();
     void laterChoiceWins();
 
 private:
@@ -111,10 +113,10 @@ void SlotPictureTest::shownCentredAndShrunk_data()
     QTest::addColumn<QRectF>("expected");
     QTest::newRow("200x100 png at its own size")
         << QSize(200, 100) << QByteArray("png") << QRectF(32.5, 21, 200, 100);
-    QTest::newRow("1000x1000 jpg to 142x142") << QSize(1000, 1000) << QByteArray("jpg")
-                                              << QRectF(61.5, 0, 142, 142);
-    QTest::newRow("1000x200 png to 265x53") << QSize(1000, 200) << QByteArray("png")
-                                            << QRectF(0, 44.5, 265, 53);
+    QTest::newRow("1000x1000 jpg to 142x142")
+        << QSize(1000, 1000) << QByteArray("jpg") << QRectF(61.5, 0, 142, 142);
+    QTest::newRow("1000x200 png to 265x53")
+        << QSize(1000, 200) << QByteArray("png") << QRectF(0, 44.5, 265, 53);
 }
 
 void SlotPictureTest::shownCentredAndShrunk()
@@ -221,6 +223,37 @@ void SlotPictureTest::largeJpegDecodedAtReducedSize()
         // Never more pixels than the display needs.
         QCOMPARE(shown.image.height(), qCeil(142 * ratio));
     }
+}
+
+void SlotPictureTest::shrunkPicturesKeepTheirColours_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QByteArray>("fileFormat");
+    QTest::newRow("1-bit colour table png") << QImage::Format_Mono << QByteArray("png");
+    QTest::newRow("8-bit colour table png") << QImage::Format_Indexed8 << QByteArray("png");
+    QTest::newRow("rgb png") << QImage::Format_RGB32 << QByteArray("png");
+    QTest::newRow("jpeg") << QImage::Format_RGB32 << QByteArray("jpg");
+}
+
+void SlotPictureTest::shrunkPicturesKeepTheirColours()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QByteArray, fileFormat);
+    // Left half red, right half blue, four times too big for the image area.
+    QImage big(1060, 568, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    QPainter(&big).fillRect(530, 0, 530, 568, Qt::blue);
+    const QString path = write("colours." + fileFormat,
+                               big.convertToFormat(format, {qRgb(255, 0, 0), qRgb(0, 0, 255)}),
+                               fileFormat.constData());
+    QVERIFY(!path.isEmpty());
+
+    const PictureLoader::Picture shown = PictureLoader::load(path, QSizeF(265, 142), 1.0);
+    QCOMPARE(shown.image.size(), QSize(265, 142));
+    const QColor left = shown.image.pixelColor(60, 71);
+    const QColor right = shown.image.pixelColor(200, 71);
+    QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
+    QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
 }
 
 void SlotPictureTest::laterChoiceWins()
