@@ -4,6 +4,8 @@
 
 class QImage;
 
-// A standard PNG of exactly the image's pixels; throws a Failure when the
-// image is empty or cannot be encoded. Safe to call on any thread.
+// A standard PNG of exactly the image's pixels (8 bits per channel, RGB when
+// the image is opaque); large images are compressed on all cores. Throws a
+// Failure when the image is empty or cannot be encoded. Safe to call on any
+// thread, including a thread of the global pool.
 QByteArray encodePng(const QImage &image);
