@@ -1,10 +1,8 @@
-// The real program's start, as src/main.cpp does it, reporting the moment its
+// The real program's start, the same as src/main.cpp's, reporting the moment its
 // window's first frame has been painted and, once idle, its resident memory.
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
-#include "app/MyApp.h"
-#include "app/StartUp.h"
-#include "platform/QtWindowService.h"
+#include "app/ProgramStart.h"
 
 #include <QTimer>
 
@@ -22,13 +20,7 @@ int main(int argc, char *argv[])
                            });
 
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
-    QtWindowService &windowService = QtWindowService::instance();
     std::unique_ptr<MainWindow> window;
-    StartUp::run(windowService, StartUp::currentOperatingSystem(), [&] {
-        static const MyApp app;
-        window = app.build();
-        MainWindow *w = window.get();
-        windowService.attachWindow(w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
-    });
+    startProgram(window);
     return application.exec();
 }

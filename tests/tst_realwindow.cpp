@@ -1,11 +1,9 @@
 // Runs the real start-up against a real X server (started by xvfb-run, no
 // window manager) and reads back what the X server knows of the window.
 #include "app/MainWindow.h"
-#include "app/MyApp.h"
-#include "app/StartUp.h"
+#include "app/ProgramStart.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
-#include "platform/QtWindowService.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
@@ -31,12 +29,7 @@ private:
 void RealWindowTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QtWindowService &service = QtWindowService::instance();
-    StartUp::run(service, StartUp::OperatingSystem::Linux, [&] {
-        m_window = MyApp().build();
-        MainWindow *w = m_window.get();
-        service.attachWindow(w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
-    });
+    startProgram(m_window);
     QTRY_VERIFY(m_window && m_window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }

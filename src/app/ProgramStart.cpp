@@ -1,0 +1,17 @@
+#include "app/ProgramStart.h"
+
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
+#include "app/StartUp.h"
+#include "platform/QtWindowService.h"
+
+void startProgram(std::unique_ptr<MainWindow> &window)
+{
+    QtWindowService &windowService = QtWindowService::instance();
+    StartUp::run(windowService, StartUp::currentOperatingSystem(), [&window, &windowService] {
+        static const MyApp app;
+        window = app.build();
+        MainWindow *w = window.get();
+        windowService.attachWindow(w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
+    });
+}
