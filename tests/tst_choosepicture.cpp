@@ -1,6 +1,7 @@
 // Choosing a slot's picture on the real page, with a fake dialog program
 // first on PATH that answers what the test tells it to.
 #include "CardTestSupport.h"
+#include "TestHelpers.h"
 #include "card/MenuTextField.h"
 
 #include <QTemporaryDir>
@@ -8,14 +9,6 @@
 using namespace CardTestSupport;
 
 namespace {
-
-QStringList warnings;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        warnings << message;
-}
 
 // Prints the file named by $FAKE_ANSWER once $FAKE_GATE exists (when set);
 // no answer file means the user cancelled.
@@ -198,15 +191,15 @@ void ChoosePictureTest::unknownLetterChangesNothing()
 void ChoosePictureTest::noDialogProgram()
 {
     qputenv("PATH", QFile::encodeName(m_dir.filePath("nothing-here")));
-    warnings.clear();
-    QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
-    click("A");
-    const bool reported = QTest::qWaitFor([] { return !warnings.isEmpty(); });
-    qInstallMessageHandler(previous);
+    {
+        WarningRecorder warnings;
+        click("A");
+        QVERIFY(QTest::qWaitFor([] { return !WarningRecorder::lines().isEmpty(); }));
+        QCOMPARE(WarningRecorder::lines(),
+                 QStringList{"Couldn't find the executable zenity in the path."});
+    }
     qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")));
 
-    QVERIFY(reported);
-    QCOMPARE(warnings, QStringList{"Couldn't find the executable zenity in the path."});
     QVERIFY(m_state->imagePathA.isEmpty());
     // The page lives on and takes the next choice.
     const QString red = picture("daarna.png", Qt::red);
