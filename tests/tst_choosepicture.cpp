@@ -34,6 +34,7 @@ private slots:
     void lastAnsweredDialogWins();
     void unknownLetterChangesNothing();
     void noDialogProgram();
+    void pageGoneBeforeTheAnswer();
 
 private:
     QString picture(const QString &name, QColor color);
@@ -206,6 +207,24 @@ void ChoosePictureTest::noDialogProgram()
     answerNext(red);
     click("A");
     QTRY_COMPARE(m_state->imagePathA, red);
+}
+
+void ChoosePictureTest::pageGoneBeforeTheAnswer()
+{
+    const QString gate = m_dir.filePath("gate-gone");
+    const QString late = picture("te-laat.png", Qt::red);
+    answerNext(late, gate);
+    click("C");
+    QTest::qWait(100);
+    m_window.reset(); // the page and its state go while the dialog is open
+    m_state = nullptr;
+    {
+        WarningRecorder warnings;
+        QFile(gate).open(QIODevice::WriteOnly);
+        // The answer arrives and finds no page to touch.
+        QTest::qWait(500);
+        QVERIFY(WarningRecorder::lines().isEmpty());
+    }
 }
 
 QTEST_MAIN(ChoosePictureTest)

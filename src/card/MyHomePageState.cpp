@@ -11,6 +11,7 @@
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QVBoxLayout>
 #include <array>
@@ -95,14 +96,17 @@ FileOpenDialog &MyHomePageState::fileOpenDialog()
 void MyHomePageState::ON_ChooseImage(const QString &letter)
 {
     const FileOpenRequest request{{QStringLiteral("jpg"), QStringLiteral("png")}, false, {}, {}};
+    // The dialog may answer after the page has gone: the application is the
+    // context (Qt 6.4 asserts on a context that died first), the page is
+    // looked for when the answer comes.
     fileOpenDialog()
         .open(request)
-        .then(this,
-              [this, letter](const QStringList &paths) {
-                  if (!paths.isEmpty())
-                      setChosenImage(letter, paths.first());
+        .then(qApp,
+              [self = QPointer(this), letter](const QStringList &paths) {
+                  if (self && !paths.isEmpty())
+                      self->setChosenImage(letter, paths.first());
               })
-        .onFailed(this, [](const std::exception &failure) {
+        .onFailed(qApp, [](const std::exception &failure) {
             qWarning().noquote() << QString::fromUtf8(failure.what());
         });
 }
