@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 class RealWindowTest : public QObject
@@ -19,6 +20,7 @@ private slots:
     void shownActiveAndFocused();
     void minimumSizeHolds();
     void dragMovesAndEdgesResize();
+    void doubleClickMaximisesAndRestores();
 
 private:
     QString xprop(const QString &property);
@@ -97,6 +99,28 @@ void RealWindowTest::dragMovesAndEdgesResize()
     QVERIFY(drag(edge, edge + QPoint(100, 0)));
     QTRY_COMPARE(m_window->size(), before + QSize(100, 0));
     QCOMPARE(m_window->pos(), start + QPoint(40, 30));
+}
+
+void RealWindowTest::doubleClickMaximisesAndRestores()
+{
+    TitleBar *bar = m_window->homePage()->state()->titleBar();
+    const QRect normal = m_window->geometry();
+    const QPoint grip = bar->mapToGlobal(QPoint(200, 28));
+    auto doubleClick = [grip] {
+        return QProcess::execute("xdotool", {"mousemove", QString::number(grip.x()),
+                                             QString::number(grip.y()), "click", "--repeat", "2",
+                                             "--delay", "80", "1"}) == 0;
+    };
+    QVERIFY(doubleClick());
+    QTRY_VERIFY(m_window->isMaximized());
+    QTRY_COMPARE(m_window->geometry(), m_window->screen()->availableGeometry());
+
+    const QPoint restoreGrip = bar->mapToGlobal(QPoint(200, 28));
+    QProcess::execute("xdotool", {"mousemove", QString::number(restoreGrip.x()),
+                                  QString::number(restoreGrip.y()), "click", "--repeat", "2",
+                                  "--delay", "80", "1"});
+    QTRY_VERIFY(!m_window->isMaximized());
+    QTRY_COMPARE(m_window->geometry(), normal);
 }
 
 QTEST_MAIN(RealWindowTest)

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -16,6 +18,9 @@ constexpr int leadingWidth = 56;
 constexpr int titleSpacing = 16;
 constexpr int windowButtonWidth = 46;
 constexpr int iconSize = 24;
+// How long a window manager may take to maximise or restore the window.
+constexpr int windowManagerGraceMs = 250;
+const char *const restoreGeometryProperty = "menukaartRestoreGeometry";
 } // namespace
 
 TitleBar::TitleBar(const QString &title, QWidget *parent)
@@ -154,10 +159,29 @@ void TitleBar::updateMaximizeButton()
 void TitleBar::toggleMaximized()
 {
     QWidget *w = window();
-    if (w->isMaximized())
+    const QRect before = w->geometry();
+    QRect fallback;
+    if (w->isMaximized()) {
+        fallback = w->property(restoreGeometryProperty).toRect();
         w->showNormal();
-    else
+    } else {
+        w->setProperty(restoreGeometryProperty, before);
+        fallback = w->screen()->availableGeometry();
         w->showMaximized();
+    }
+    // Without a window manager the state changes but nothing moves the
+    // window: when it still stands where it stood, place it here.
+    if (fallback.isValid()) {
+        QTimer::singleShot(windowManagerGraceMs, w, [w, before, fallback] {
+            if (w->geometry() != before)
+                return;
+            // Placing the window drops its maximised state: keep the state asked for.
+            const Qt::WindowStates asked = w->windowState();
+            w->setGeometry(fallback);
+            if (w->windowState() != asked)
+                w->setWindowState(asked);
+        });
+    }
 }
 
 void TitleBar::mousePressEvent(QMouseEvent *event)
