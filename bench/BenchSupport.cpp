@@ -111,6 +111,18 @@ void BenchApplication::watchPaint(std::function<bool(QWidget *)> match,
     m_painted = std::move(painted);
 }
 
+void BenchApplication::reportStartUp(std::function<bool(QWidget *)> match)
+{
+    watchPaint(std::move(match), [](double end) {
+        Bench::report("first_frame_ms", end);
+        QTimer::singleShot(1000, [] {
+            Bench::report("idle_rss_mb", Bench::residentMb());
+            QCoreApplication::quit();
+        });
+    });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+}
+
 bool BenchApplication::notify(QObject *receiver, QEvent *event)
 {
     const bool outermost = m_depth == 0;

@@ -51,6 +51,11 @@ public:
     // event ended.
     void watchPaint(std::function<bool(QWidget *)> match, std::function<void(double)> painted);
 
+    // For the start-up programs: reports first_frame_ms when a widget for
+    // which match() holds has first been painted, idle_rss_mb one second
+    // later, and quits; gives up with exit code 1 after 20 s.
+    void reportStartUp(std::function<bool(QWidget *)> match);
+
 private:
     int m_depth = 0;
     double m_longest = 0;

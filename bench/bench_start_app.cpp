@@ -4,22 +4,13 @@
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     BenchApplication application(argc, argv);
     // Any widget of the window: the page covers the window widget itself.
-    application.watchPaint([](QWidget *widget) { return qobject_cast<MainWindow *>(widget->window()); },
-                           [](double end) {
-                               Bench::report("first_frame_ms", end);
-                               QTimer::singleShot(1000, [] {
-                                   Bench::report("idle_rss_mb", Bench::residentMb());
-                                   QCoreApplication::quit();
-                               });
-                           });
-
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+    application.reportStartUp(
+        [](QWidget *widget) { return qobject_cast<MainWindow *>(widget->window()) != nullptr; });
     std::unique_ptr<MainWindow> window;
     startProgram(window);
     return application.exec();
