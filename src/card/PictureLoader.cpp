@@ -1,9 +1,48 @@
 #include "card/PictureLoader.h"
 
+#include "card/PngShrinkingReader.h"
+#include "platform/DetachedThreadPool.h"
+#include "platform/RegularFile.h"
+
+#include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtMath>
 
 namespace PictureLoader {
+
+namespace {
+
+// At or below this many pixels Qt's own PNG decoder reads the whole picture
+// (64 MB at most); above it the picture is shrunk while it is read.
+constexpr qint64 wholeDecodePixels = qint64(16) * 1024 * 1024;
+
+Picture failed(const QString &error)
+{
+    Picture picture;
+    picture.error = error;
+    return picture;
+}
+
+QSize pixelsFor(QSizeF logical, qreal ratio, QSize bound)
+{
+    return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)).boundedTo(bound);
+}
+
+bool openPicture(QFile &file, const QString &path, QString *error)
+{
+    // Assets shipped inside the program are no files on disk.
+    if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        *error = file.errorString();
+        return false;
+    }
+    return RegularFile::openForReading(file, path, error);
+}
+
+} // namespace
 
 QSizeF fittedSize(QSize pictureSize, QSizeF box)
 {
@@ -13,36 +52,75 @@ QSizeF fittedSize(QSize pictureSize, QSizeF box)
     return own.scaled(box, Qt::KeepAspectRatio);
 }
 
-Picture load(const QString &path, QSizeF box, qreal devicePixelRatio)
+Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known)
 {
-    QImageReader reader(path);
+    QFile file;
+    QString error;
+    if (!openPicture(file, path, &error))
+        return failed(error);
+    FileStamp stamp{file.size(), file.fileTime(QFileDevice::FileModificationTime)};
+    if (known.size >= 0 && stamp == known) {
+        Picture same;
+        same.stamp = stamp;
+        same.unchanged = true;
+        return same;
+    }
+    if (stamp.size == 0) {
+        Picture empty = failed(QStringLiteral("the file is empty"));
+        empty.stamp = stamp;
+        return empty;
+    }
+
+    Picture picture;
+    picture.stamp = stamp;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (stored.isValid() && (qint64(stored.width()) * stored.height() > maxPixels ||
+                             stored.width() > maxSide || stored.height() > maxSide)) {
+        picture.error = QStringLiteral("it declares %1x%2 pixels, more than the %3 megapixels "
+                                       "a picture may have")
+                            .arg(stored.width())
+                            .arg(stored.height())
+                            .arg(maxPixels / (1024 * 1024));
+        return picture;
+    }
+    const QByteArray format = reader.format();
 
-    QSizeF logical;
+    if (format == "png" && stored.isValid() &&
+        qint64(stored.width()) * stored.height() > wholeDecodePixels) {
+        // Too large to decode whole: shrunk row by row as it is read.
+        picture.size = fittedSize(stored, box);
+        const QSize target = pixelsFor(picture.size, devicePixelRatio, stored);
+        file.seek(0);
+        picture.image = PngShrinkingReader::read(file, target, &error);
+        if (picture.image.isNull())
+            picture.error = error;
+        return picture;
+    }
+
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     QSize target;
     if (stored.isValid()) {
         const QSize upright = turned ? stored.transposed() : stored;
-        logical = fittedSize(upright, box);
-        target = QSize(qCeil(logical.width() * devicePixelRatio),
-                       qCeil(logical.height() * devicePixelRatio))
-                     .boundedTo(upright);
+        picture.size = fittedSize(upright, box);
+        target = pixelsFor(picture.size, devicePixelRatio, upright);
         // JPEG decodes at a reduced scale, costing a fraction of the full
         // picture. Other formats are decoded whole anyway, and the reader's
         // own scaling loses the colours of pictures with a colour table.
         // The reader scales before it turns the picture upright.
-        if (target != upright && reader.format() == "jpeg")
+        if (target != upright && format == "jpeg")
             reader.setScaledSize(turned ? target.transposed() : target);
     }
     QImage image = reader.read();
-    if (image.isNull())
-        return {};
+    if (image.isNull()) {
+        picture.error = format.isEmpty() ? QStringLiteral("it is not a picture (%1)").arg(reader.errorString())
+                                         : reader.errorString();
+        return picture;
+    }
     if (!stored.isValid()) {
-        logical = fittedSize(image.size(), box);
-        target = QSize(qCeil(logical.width() * devicePixelRatio),
-                       qCeil(logical.height() * devicePixelRatio))
-                     .boundedTo(image.size());
+        picture.size = fittedSize(image.size(), box);
+        target = pixelsFor(picture.size, devicePixelRatio, image.size());
     }
     if (image.size() != target) {
         const QImage::Format smoothable =
@@ -50,7 +128,14 @@ Picture load(const QString &path, QSizeF box, qreal devicePixelRatio)
         image = image.convertToFormat(smoothable)
                     .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return {image, logical};
+    picture.image = image;
+    return picture;
+}
+
+QThreadPool *readerPool()
+{
+    static QThreadPool *const pool = newDetachedThreadPool();
+    return pool;
 }
 
 } // namespace PictureLoader

@@ -1,30 +1,65 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+class QThreadPool;
+
 // Reads pictures for the slots' image areas.
 namespace PictureLoader {
+
+// Pictures whose header declares more pixels than this, or a side longer
+// than maxSide, are refused from the header: 256 megapixels is four times a
+// large phone's photo, and a slot never needs more.
+constexpr qint64 maxPixels = qint64(256) * 1024 * 1024;
+constexpr int maxSide = 65535;
 
 // The logical size at which a picture of the given size is shown in a box:
 // its own size, shrunk with its aspect ratio kept where it is larger than
 // the box, never enlarged.
 QSizeF fittedSize(QSize pictureSize, QSizeF box);
 
-// A picture decoded for display and the logical size to draw it at.
+// What a file was when it was read: a changed file has another size or time.
+struct FileStamp
+{
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified == other.modified;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
+// A picture decoded for display and the logical size to draw it at; or, when
+// it cannot be shown, a null image and the reason.
 struct Picture
 {
     QImage image;
     QSizeF size;
+    FileStamp stamp;
+    QString error;       // why there is no picture; "" when there is one
+    bool unchanged = false; // the file was still as known: nothing was decoded
 
     bool isNull() const { return image.isNull(); }
 };
 
 // Decodes the picture at path, upright (EXIF orientation applied), at no
 // more pixels than it needs to fill fittedSize() at the given device pixel
-// ratio: large JPEGs are decoded at a reduced scale rather than in full.
-// A missing or unreadable file gives a null picture.
-Picture load(const QString &path, QSizeF box, qreal devicePixelRatio);
+// ratio: large JPEGs are decoded at a reduced scale, large PNGs shrunk row
+// by row, rather than in full. Only regular files (and resources) are read.
+// With a known stamp, a file that still has it is not decoded again: the
+// answer is then only "unchanged".
+Picture load(const QString &path, QSizeF box, qreal devicePixelRatio,
+             const FileStamp &known = {});
+
+// The threads that read the slots' picture files. A read that never returns
+// (a stalled network share) holds only one of them: never Qt's global pool,
+// which painting and the PNG encoder need, and nothing waits for them when
+// the program ends.
+QThreadPool *readerPool();
 
 } // namespace PictureLoader

@@ -5,6 +5,8 @@
 #include "export/CaptureController.h"
 #include "ui/Theme.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QKeyEvent>
@@ -28,25 +30,43 @@ void SlotPictureView::show(const PictureSource &source)
     setAccessibleDescription(
         source.placeholder ? tr("Nog geen afbeelding gekozen")
                            : tr("Gekozen afbeelding: %1").arg(QFileInfo(source.path).fileName()));
+    setPicture({});
+    decode({});
+}
+
+void SlotPictureView::reloadIfChanged()
+{
+    if (m_loading || m_source.placeholder || m_source.path.isEmpty())
+        return;
+    decode(m_picture.stamp);
+}
+
+void SlotPictureView::decode(const PictureLoader::FileStamp &known)
+{
     const quint64 generation = ++m_generation;
     m_loading = true;
-    setPicture({});
-
-    const QString path = source.path;
+    const QString path = m_source.path;
     const qreal ratio = devicePixelRatioF();
     // The watcher hands the result over on the UI thread; as a child of this
     // view it goes away with it, and the result with it.
     auto *decoding = new QFutureWatcher<PictureLoader::Picture>(this);
-    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, generation] {
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, generation, path] {
         decoding->deleteLater();
         // A later choice has replaced this one while it was decoding.
         if (generation != m_generation)
             return;
         m_loading = false;
-        setPicture(decoding->result());
+        const PictureLoader::Picture picture = decoding->result();
+        if (picture.unchanged)
+            return;
+        if (!picture.error.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("Cannot show the picture %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), picture.error);
+        }
+        setPicture(picture);
     });
-    decoding->setFuture(QtConcurrent::run([path, ratio] {
-        return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio);
+    decoding->setFuture(QtConcurrent::run(PictureLoader::readerPool(), [path, ratio, known] {
+        return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio, known);
     }));
 }
 

@@ -35,6 +35,9 @@ public:
 
     // Shows another picture; the same source again changes nothing.
     void show(const PictureSource &source);
+    // The same file chosen again: it is read anew when it changed on disk
+    // (size or modification time); the present picture stays meanwhile.
+    void reloadIfChanged();
     PictureSource source() const { return m_source; }
 
     // The picture as decoded for display (null while loading or unreadable).
@@ -59,6 +62,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void decode(const PictureLoader::FileStamp &known);
     void setPicture(const PictureLoader::Picture &picture);
 
     PictureSource m_source;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+// Decodes a PNG row by row and shrinks it as the rows arrive: each pixel of
+// the result is the average of the picture's pixels it covers. Memory stays
+// at a few rows and the result, whatever the picture's size, so pictures of
+// hundreds of megapixels show where a full decode would need gigabytes.
+// Reads every standard PNG: all colour types and bit depths, colour tables,
+// transparency and interlacing; colour profiles and gamma are not applied.
+namespace PngShrinkingReader {
+
+// The PNG on device (read from its current position) shrunk to target,
+// which must not be larger than the picture. A null image on failure, with
+// the reason in error.
+QImage read(QIODevice &device, QSize target, QString *error);
+
+} // namespace PngShrinkingReader

@@ -1,0 +1,28 @@
+#include "platform/RegularFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace RegularFile {
+
+bool openForReading(QFile &file, const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("No such file or directory");
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = info.isDir() ? QStringLiteral("it is a directory, not a regular file")
+                              : QStringLiteral("it is no regular file");
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace RegularFile
