@@ -1,8 +1,11 @@
 #include "export/FileWriter.h"
 
 #include "platform/Failure.h"
+#include "platform/InPlaceFile.h"
+#include "platform/UnfinishedWork.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSaveFile>
@@ -19,12 +22,19 @@ Failure fileFailure(const QString &path, const QFileDevice &file)
 void writeReplacing(const QString &path, const QString &absolutePath, const QByteArray &bytes)
 {
     QSaveFile file(absolutePath);
-    // Where no temporary file can be made beside the target, write in place.
-    file.setDirectWriteFallback(true);
     // Unbuffered, so that a short write (disk full, size limit) is seen here:
     // a buffered QSaveFile commits a cut-off file without an error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw fileFailure(path, file);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // No new file can be made beside an existing one (a folder closed to
+        // the user, a file that is not): overwrite it where it stands, in a
+        // way that never leaves it damaged.
+        if (!QFileInfo(absolutePath).isFile())
+            throw fileFailure(path, file);
+        const QString error = InPlaceFile::overwrite(absolutePath, bytes);
+        if (!error.isEmpty())
+            throw Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
@@ -59,8 +69,11 @@ QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
     // one thread rules that out.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
+    // A write under way when the window closes is finished before the program ends.
+    const UnfinishedWork::Token token =
+        UnfinishedWork::begin(QStringLiteral("writing %1").arg(QDir::toNativeSeparators(path)));
     auto *watcher = new QFutureWatcher<void>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise, token] {
         watcher->deleteLater();
         try {
             watcher->waitForFinished();
@@ -68,7 +81,9 @@ QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
             promise->setException(std::current_exception());
         }
         promise->finish();
+        token->done();
     });
-    watcher->setFuture(QtConcurrent::run(writeReplacing, path, absolutePath, bytes));
+    watcher->setFuture(
+        QtConcurrent::run(UnfinishedWork::pool(), writeReplacing, path, absolutePath, bytes));
     return promise->future();
 }
