@@ -1,5 +1,9 @@
 #include "card/MenuTextField.h"
 
+#include <QDebug>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -39,4 +43,80 @@ int MenuTextField::fiveLineHeight() const
                         contentsMargins().top() + contentsMargins().bottom();
     // The editor counts a line as visible only with one pixel to spare.
     return qCeil(visibleLines * line.height()) + margins + 1;
+}
+
+int MenuTextField::length() const
+{
+    // The document ends with one paragraph separator that is not text.
+    return document()->characterCount() - 1;
+}
+
+int MenuTextField::room() const
+{
+    // Whatever is selected is replaced by what comes in.
+    const QTextCursor cursor = textCursor();
+    return maxLength - length() + (cursor.selectionEnd() - cursor.selectionStart());
+}
+
+QString MenuTextField::fitting(const QString &text, const char *how) const
+{
+    const int room = this->room();
+    if (text.size() <= room)
+        return text;
+    int kept = qMax(0, room);
+    // Never half a character: a surrogate pair stays whole or goes whole.
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    qWarning().noquote() << QStringLiteral("%1: %2 of %3 %4 characters left out; the text holds "
+                                           "at most %5")
+                                .arg(placeholderText())
+                                .arg(text.size() - kept)
+                                .arg(text.size())
+                                .arg(QLatin1String(how))
+                                .arg(maxLength);
+    return text.left(kept);
+}
+
+void MenuTextField::insertFromMimeData(const QMimeData *source)
+{
+    // Paste, drop and middle-click all come through here.
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    const QString kept = fitting(text, "pasted");
+    if (kept.size() == text.size()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData cut;
+    cut.setText(kept);
+    QPlainTextEdit::insertFromMimeData(&cut);
+}
+
+void MenuTextField::keyPressEvent(QKeyEvent *event)
+{
+    const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString typed = newLine ? QStringLiteral("\n") : event->text();
+    const bool inserts = newLine || (!typed.isEmpty() && typed.at(0).isPrint());
+    if (inserts && !isReadOnly() && typed.size() > room()) {
+        // Full: the key is taken and nothing is added.
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MenuTextField::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    const QString kept = commit.isEmpty() ? commit : fitting(commit, "entered");
+    if (kept.size() == commit.size()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }

@@ -5,15 +5,35 @@
 // A slot's multi-line text: no frame and no fill, so the text stands on the
 // band's white; font size 14; wraps at its width; exactly five lines tall
 // whatever it holds, further lines scroll inside it.
+//
+// It holds at most maxLength characters, whether typed, pasted or dropped:
+// the five lines show about 150, so no menu text comes near 2000, while a
+// megabyte pasted by mistake would make every key press wait for the layout
+// of one endless line. What does not fit is left out, with one diagnostic
+// line; at the limit a key press stays as quick as ever (a few ms even for
+// 2000 characters without a space to wrap at).
 class MenuTextField : public QPlainTextEdit
 {
     Q_OBJECT
 public:
     static constexpr int visibleLines = 5;
     static constexpr int fontPixelSize = 14;
+    static constexpr int maxLength = 2000;
 
     explicit MenuTextField(const QString &hint, QWidget *parent = nullptr);
 
     // The height that shows exactly visibleLines lines of this field's font.
     int fiveLineHeight() const;
+    // The characters the field holds (a line break counts as one).
+    int length() const;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    int room() const;
+    // What of text fits in place of the selection; reports what is left out.
+    QString fitting(const QString &text, const char *how) const;
 };
