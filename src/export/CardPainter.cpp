@@ -6,8 +6,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
-#include <memory>
-#include <vector>
 
 CardPainter::CardPainter(const CardContent &content, const QImage &background)
     : m_content(content), m_background(background)
@@ -107,32 +105,45 @@ void CardPainter::paintField(QPainter &painter, const CardContent::TextField &fi
     }
 
     // One layout per paragraph, its lines stacked as the editor stacks them.
+    // Only the lines the field shows are drawn: text scrolled away stays out
+    // of the page (a PDF would carry it, hidden but searchable), and the
+    // layout stops below the last line that shows.
     const qreal lineWidth = field.rect.width() - 2 * margin;
-    std::vector<std::unique_ptr<QTextLayout>> blocks;
-    std::vector<qreal> lineTops;
+    painter.setPen(field.textColour);
     qreal y = 0;
+    int lineIndex = 0;
+    qreal shift = margin; // unscrolled, the text starts one document margin down
+    bool below = false;
     for (const QString &paragraph : field.text.split(u'\n')) {
-        auto layout = std::make_unique<QTextLayout>(paragraph, field.font);
-        layout->setTextOption(field.option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        QTextLayout layout(paragraph, field.font);
+        layout.setTextOption(field.option);
+        layout.beginLayout();
+        int firstShown = -1;
+        int shown = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLeadingIncluded(true);
             line.setLineWidth(lineWidth);
             line.setPosition(QPointF(margin, y));
-            lineTops.push_back(y);
+            // Scrolled, the first visible line stands at the top.
+            if (lineIndex == field.topLine && lineIndex > 0)
+                shift = -y;
+            const qreal top = y + shift;
             y += line.height();
+            if (lineIndex++ < field.topLine || top + line.height() <= 0)
+                continue;
+            if (top >= field.rect.height()) {
+                below = true;
+                break;
+            }
+            if (firstShown < 0)
+                firstShown = line.lineNumber();
+            ++shown;
         }
-        layout->endLayout();
-        blocks.push_back(std::move(layout));
+        layout.endLayout();
+        for (int i = 0; i < shown; ++i)
+            layout.lineAt(firstShown + i).draw(&painter, QPointF(0, shift));
+        if (below)
+            break;
     }
-
-    // Unscrolled, the text starts one document margin down; scrolled, the
-    // first visible line stands at the top.
-    const int topLine = qBound(0, field.topLine, int(lineTops.size()) - 1);
-    const qreal shift = topLine == 0 ? margin : -lineTops[size_t(topLine)];
-    painter.setPen(field.textColour);
-    for (const auto &layout : blocks)
-        layout->draw(&painter, QPointF(0, shift));
     painter.restore();
 }
