@@ -3,6 +3,7 @@
 #include "export/CardPainter.h"
 #include "export/FileWriter.h"
 #include "platform/Failure.h"
+#include "platform/UnfinishedWork.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -72,8 +73,10 @@ QFuture<void> CardPdfWriter::save(const CardContent &content, const QString &pat
     // finishes the future.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
+    // Made and written even when the window closes meanwhile.
+    const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("making %1").arg(path));
     auto *rendering = new QFutureWatcher<QByteArray>();
-    QObject::connect(rendering, &QFutureWatcherBase::finished, rendering, [rendering, promise, path] {
+    QObject::connect(rendering, &QFutureWatcherBase::finished, rendering, [rendering, promise, path, token] {
         rendering->deleteLater();
         QByteArray bytes;
         try {
@@ -81,18 +84,22 @@ QFuture<void> CardPdfWriter::save(const CardContent &content, const QString &pat
         } catch (...) {
             promise->setException(std::current_exception());
             promise->finish();
+            token->done();
             return;
         }
-        writeFileReplacing(path, bytes).then(qApp, [promise](QFuture<void> written) {
+        writeFileReplacing(path, bytes).then(qApp, [promise, token](QFuture<void> written) {
             try {
                 written.waitForFinished();
             } catch (...) {
                 promise->setException(std::current_exception());
             }
             promise->finish();
+            token->done();
         });
     });
-    rendering->setFuture(QtConcurrent::run(
-        [content] { return pdf(content, CardPainter::loadBackground()); }));
+    // Off Qt's global pool: it reads the user's picture files.
+    rendering->setFuture(QtConcurrent::run(UnfinishedWork::pool(), [content] {
+        return pdf(content, CardPainter::loadBackground());
+    }));
     return promise->future();
 }

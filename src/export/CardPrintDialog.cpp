@@ -2,6 +2,7 @@
 
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
+#include "platform/UnfinishedWork.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
@@ -21,16 +22,20 @@ void CardPrintDialog::open(QWidget *parent, const CardContent &content)
     // The lambda holds the printer for as long as the dialog lives; the
     // print job holds it from then on.
     QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content] {
+        // A print job is finished even when the window closes meanwhile.
+        const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("printing the card"));
         auto *printing = new QFutureWatcher<void>();
-        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [printing] {
+        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [printing, token] {
             printing->deleteLater();
             try {
                 printing->waitForFinished();
             } catch (const std::exception &failure) {
                 qWarning().noquote() << QString::fromUtf8(failure.what());
             }
+            token->done();
         });
-        printing->setFuture(QtConcurrent::run([printer, content] {
+        // Off Qt's global pool: it reads the user's picture files.
+        printing->setFuture(QtConcurrent::run(UnfinishedWork::pool(), [printer, content] {
             CardPdfWriter::print(*printer, content, CardPainter::loadBackground());
         }));
     });
