@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QVBoxLayout>
 #include <array>
 #include <tuple>
@@ -31,6 +32,18 @@ void MyHomePageState::composePage()
     layout->addWidget(m_titleBar);
     layout->addWidget(m_cardArea, 1);
     captureController.bind(m_cardArea);
+    // A picture chosen just before the print button is pressed belongs in the capture.
+    captureController.setPendingWork([this] {
+        QStringList reading;
+        for (const SlotRow *row : std::as_const(m_rows)) {
+            const SlotPictureView *view = row ? row->imageArea() : nullptr;
+            if (view && view->isLoading()) {
+                reading << QStringLiteral("the picture %1 of menu %2")
+                               .arg(QDir::toNativeSeparators(view->source().path), row->letter());
+            }
+        }
+        return reading;
+    });
 
     // A child of the page, not of the card: it floats over the card but is
     // never part of a capture of it.
@@ -122,8 +135,12 @@ void MyHomePageState::setChosenImage(const QString &letter, const QString &path)
     for (const auto &[name, fileField, pathField] : fields) {
         if (letter != QLatin1String(name))
             continue;
+        const bool again = *pathField == file.filePath();
         *fileField = file;
         setState([&] { *pathField = file.filePath(); });
+        // The same path again: the file may have changed since it was read.
+        if (again)
+            row(letter)->imageArea()->reloadIfChanged();
         return;
     }
 }

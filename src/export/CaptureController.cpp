@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFocusEvent>
 #include <QFutureWatcher>
 #include <QPlainTextEdit>
@@ -105,6 +106,11 @@ QWidget *CaptureController::region() const
     return m_region.data();
 }
 
+void CaptureController::setPendingWork(std::function<QStringList()> pending)
+{
+    m_pendingWork = std::move(pending);
+}
+
 QFuture<std::optional<CapturedCard>> CaptureController::capture()
 {
     auto promise = std::make_shared<CapturePromise>();
@@ -116,11 +122,27 @@ QFuture<std::optional<CapturedCard>> CaptureController::capture()
     wait->setSingleShot(true);
     connect(wait, &QTimer::timeout, this, [this, wait, promise] {
         wait->deleteLater();
-        QMetaObject::invokeMethod(this, [this, promise] { renderAndEncode(promise); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, promise] { renderWhenSettled(promise, QDeadlineTimer(pendingWaitMs)); },
+            Qt::QueuedConnection);
     });
     wait->start(10);
     return promise->future();
+}
+
+void CaptureController::renderWhenSettled(const std::shared_ptr<CapturePromise> &promise,
+                                          QDeadlineTimer deadline)
+{
+    const QStringList pending = m_pendingWork ? m_pendingWork() : QStringList();
+    if (!pending.isEmpty() && !deadline.hasExpired()) {
+        // Looked at again shortly; owned by this handle like every other step.
+        QTimer::singleShot(20, this, [this, promise, deadline] { renderWhenSettled(promise, deadline); });
+        return;
+    }
+    for (const QString &what : pending)
+        qWarning().noquote() << QStringLiteral("The card is captured without %1: it is still being read")
+                                    .arg(what);
+    renderAndEncode(promise);
 }
 
 void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &promise)

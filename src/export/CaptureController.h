@@ -2,12 +2,14 @@
 
 #include "export/CapturedCard.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 #include <QSize>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,12 @@ public:
     void bind(QWidget *region);
     QWidget *region() const;
 
+    // Work the region's picture waits for (pictures still being read), one
+    // description each. A capture renders once none is left, or after
+    // pendingWaitMs with one diagnostic line for each that is still there.
+    void setPendingWork(std::function<QStringList()> pending);
+    static constexpr int pendingWaitMs = 3000;
+
     // After 10 ms and one more turn of the event loop: the region rendered
     // and encoded, or std::nullopt when the region is gone or not on screen.
     // A failure of the render or the encoding arrives as a Failure.
@@ -42,8 +50,10 @@ public:
 private:
     using CapturePromise = QPromise<std::optional<CapturedCard>>;
 
+    void renderWhenSettled(const std::shared_ptr<CapturePromise> &promise, QDeadlineTimer deadline);
     void renderAndEncode(const std::shared_ptr<CapturePromise> &promise);
     std::optional<QImage> renderRegion() const;
 
     QPointer<QWidget> m_region;
+    std::function<QStringList()> m_pendingWork;
 };
