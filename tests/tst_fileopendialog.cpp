@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/FileOpenDialogLinux.h"
+#include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,36 +128,49 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("multiple");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("warning"); // the one diagnostic line, "" for none
 
         const QStringList none;
         QTest::newRow("path, warnings on stderr")
             << QByteArray("echo 'Gtk-WARNING: no parent' >&2\necho " + Chosen.toUtf8()) << false
-            << QStringList{Chosen};
+            << QStringList{Chosen}
+            << QString();
         QTest::newRow("waits before answering")
             << QByteArray("/bin/sleep 0.3\necho " + Chosen.toUtf8()) << false
-            << QStringList{Chosen};
+            << QStringList{Chosen}
+            << QString();
         QTest::newRow("spaces and non-ASCII")
             << QByteArray("echo '/home/ann/Mijn fotos/crème brûlée ü.jpg'") << false
-            << QStringList{QStringLiteral("/home/ann/Mijn fotos/crème brûlée ü.jpg")};
+            << QStringList{QStringLiteral("/home/ann/Mijn fotos/crème brûlée ü.jpg")}
+            << QString();
         QTest::newRow("inner line break kept")
             << QByteArray("printf '/home/ann/a\\nb.jpg\\n'") << false
-            << QStringList{QStringLiteral("/home/ann/a\nb.jpg")};
+            << QStringList{QStringLiteral("/home/ann/a\nb.jpg")}
+            << QString();
         QTest::newRow("only one trailing line break removed")
             << QByteArray("printf '/home/ann/a.jpg\\n\\n'") << false
-            << QStringList{QStringLiteral("/home/ann/a.jpg\n")};
+            << QStringList{QStringLiteral("/home/ann/a.jpg\n")}
+            << QString();
         QTest::newRow("no trailing line break")
             << QByteArray("printf '/home/ann/a.jpg'") << false
-            << QStringList{QStringLiteral("/home/ann/a.jpg")};
-        QTest::newRow("cancelled: prints nothing, exits 1") << QByteArray("exit 1") << false << none;
-        QTest::newRow("prints nothing, exits 0") << QByteArray("exit 0") << false << none;
-        QTest::newRow("only a line break") << QByteArray("echo") << false << none;
+            << QStringList{QStringLiteral("/home/ann/a.jpg")}
+            << QString();
+        QTest::newRow("cancelled: prints nothing, exits 1") << QByteArray("exit 1") << false << none
+            << QString();
+        QTest::newRow("prints nothing, exits 0") << QByteArray("exit 0") << false << none
+            << QString();
+        QTest::newRow("only a line break") << QByteArray("echo") << false << none
+            << QString();
         QTest::newRow("path but non-zero exit")
-            << QByteArray("echo " + Chosen.toUtf8() + "\nexit 5") << false << none;
+            << QByteArray("echo " + Chosen.toUtf8() + "\nexit 5") << false << none
+            << QStringLiteral("ended with status 5");
         QTest::newRow("crash after printing")
-            << QByteArray("echo " + Chosen.toUtf8() + "\nkill -SEGV $$") << false << none;
+            << QByteArray("echo " + Chosen.toUtf8() + "\nkill -SEGV $$") << false << none
+            << QStringLiteral("crashed");
         QTest::newRow("several chosen")
             << QByteArray("printf '/a b.jpg\\n\\n/c.png\\n'") << true
-            << QStringList{QStringLiteral("/a b.jpg"), QStringLiteral("/c.png")};
+            << QStringList{QStringLiteral("/a b.jpg"), QStringLiteral("/c.png")}
+            << QString();
     }
 
     void answer()
@@ -164,6 +178,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, multiple);
         QFETCH(QStringList, expected);
+        QFETCH(QString, warning);
+        const WarningRecorder warnings;
         install(QStringLiteral("zenity"), fake(QStringLiteral("zenity"), body));
         const QString workingDir = QDir::currentPath();
 
@@ -175,15 +191,27 @@ private slots:
         QCOMPARE(outcome->thread, QThread::currentThread());
         QCOMPARE(recorded(QStringLiteral("zenity"), "cwd"), QStringList{workingDir});
         QCOMPARE(QDir::currentPath(), workingDir);
+        if (warning.isEmpty()) {
+            QCOMPARE(warnings.lines(), QStringList());
+        } else {
+            QCOMPARE(warnings.lines().size(), 1);
+            QVERIFY2(warnings.lines().first().contains(warning), qPrintable(warnings.lines().first()));
+        }
     }
 
     void cannotStart()
     {
         // Found and executable, but its interpreter is missing.
         install(QStringLiteral("zenity"), "#!/nonexistent/sh\necho /a.jpg\n");
+        const WarningRecorder warnings;
         const auto outcome = finish(m_dialog->open(imageRequest()));
         QCOMPARE(outcome->failure, QString());
         QCOMPARE(outcome->paths, QStringList());
+        // Said once, naming the program.
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith("Cannot start the dialog program ") &&
+                     warnings.lines().first().contains("zenity"),
+                 qPrintable(warnings.lines().first()));
     }
 
     void program_data()

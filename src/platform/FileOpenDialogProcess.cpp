@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QProcess>
 #include <QPromise>
 #include <QStandardPaths>
@@ -49,14 +50,26 @@ QFuture<QString> FileOpenDialogProcess::run(const QString &program, const QStrin
     };
     QObject::connect(process, &QProcess::finished, process,
                      [process, answer](int exitCode, QProcess::ExitStatus status) {
+                         // Cancelling is no failure: it exits with 1.
+                         if (status == QProcess::CrashExit) {
+                             qWarning().noquote()
+                                 << QStringLiteral("The dialog program %1 crashed").arg(process->program());
+                         } else if (exitCode != 0 && exitCode != 1) {
+                             qWarning().noquote() << QStringLiteral("The dialog program %1 ended with status %2")
+                                                         .arg(process->program())
+                                                         .arg(exitCode);
+                         }
                          const bool chosen = status == QProcess::NormalExit && exitCode == 0;
                          answer(chosen ? answerText(process->readAllStandardOutput()) : QString());
                      });
     // A program that never starts sends no finished(); other errors are followed by it.
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [answer](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart)
-                             answer(QString());
+                     [process, answer](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         qWarning().noquote() << QStringLiteral("Cannot start the dialog program %1: %2")
+                                                     .arg(process->program(), process->errorString());
+                         answer(QString());
                      });
     process->start(QIODevice::ReadOnly);
     return promise->future();
