@@ -227,7 +227,7 @@ private:
     uint to8(quint16 value) const
     {
         switch (m_header.depth) {
-        case 16: return value >> 8;
+        case 16: return (value * 255u + 32767u) / 65535u;
         case 8: return value;
         default: return value * 255u / ((1u << m_header.depth) - 1);
         }
