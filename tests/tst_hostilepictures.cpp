@@ -1,0 +1,274 @@
+// Pictures a user may pick, drop or paste that are no ordinary photo: things
+// that are no file, broken files, huge ones, files that change, and reads
+// that never end. Each goes through the real page.
+#include "CardTestSupport.h"
+#include "PngFixtures.h"
+#include "TestHelpers.h"
+#include "card/PictureLoader.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <sys/stat.h>
+
+using namespace CardTestSupport;
+
+class HostilePicturesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hostilePaths_data();
+    void hostilePaths();
+    void captureWaitsForAChoiceJustMade();
+    void stuckReadIsCapturedAsItIs();
+    void changedFileIsReadAgain();
+
+private:
+    QString makePicture(const QString &kind);
+    SlotPictureView *view(const QString &letter) const;
+    bool choose(const QString &letter, const QString &path);
+    QImage capture();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+    MyHomePageState *m_state = nullptr;
+};
+
+void HostilePicturesTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_window = showWindow(QSize(800, 950));
+    QVERIFY(m_window);
+    m_state = m_window->homePage()->state();
+}
+
+SlotPictureView *HostilePicturesTest::view(const QString &letter) const
+{
+    return m_state->row(letter)->imageArea();
+}
+
+bool HostilePicturesTest::choose(const QString &letter, const QString &path)
+{
+    m_state->setChosenImage(letter, path);
+    return QTest::qWaitFor([&] { return !view(letter)->isLoading(); }, 30000);
+}
+
+QImage HostilePicturesTest::capture()
+{
+    QImage image;
+    bool done = false;
+    m_state->captureController.capture().then(m_state, [&](const std::optional<CapturedCard> &card) {
+        if (card)
+            image = card->image;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        return {};
+    return image;
+}
+
+QString HostilePicturesTest::makePicture(const QString &kind)
+{
+    const QString path = m_dir.filePath(kind);
+    auto writeBytes = [&](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    if (kind == "fifo.jpg")
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    if (kind == "device")
+        return QStringLiteral("/dev/zero");
+    if (kind == "folder.png")
+        return QDir(m_dir.path()).mkdir(kind) ? path : QString();
+    if (kind == "empty.jpg")
+        return writeBytes({});
+    if (kind == "text.png")
+        return writeBytes("Dagsoep van de chef met brood\n");
+    if (kind == "truncated.jpg") {
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "jpg", 90);
+        return writeBytes(jpeg.left(jpeg.size() / 3));
+    }
+    if (kind == "48-megapixels.png") {
+        const bool written = PngFixtures::write(path, 8000, 6000, {2, 8, false}, [](int x, int, quint16 *s) {
+            s[0] = x < 4000 ? 255 : 0;
+            s[1] = 0;
+            s[2] = x < 4000 ? 0 : 255;
+        });
+        return written ? path : QString();
+    }
+    if (kind == "bomb.png") {
+        // A few hundred bytes that claim 60000x60000 pixels.
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        PngFixtures::appendChunk(png, "IHDR", PngFixtures::header(60000, 60000, {2, 8, false}));
+        PngFixtures::appendChunk(png, "IDAT", QByteArray(200, '\0'));
+        PngFixtures::appendChunk(png, "IEND", {});
+        return writeBytes(png);
+    }
+    return {};
+}
+
+void HostilePicturesTest::hostilePaths_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("line"); // what the one diagnostic line says
+
+    QTest::newRow("FIFO") << "fifo.jpg" << false << "it is a FIFO, not a regular file";
+    QTest::newRow("device node") << "device" << false << "it is a character device, not a regular file";
+    QTest::newRow("directory") << "folder.png" << false << "it is a directory, not a regular file";
+    QTest::newRow("0 bytes") << "empty.jpg" << false << "the file is empty";
+    QTest::newRow("text file") << "text.png" << false << "it is not a picture";
+    // The JPEG decoder's own line.
+    QTest::newRow("truncated JPEG: the part that is there")
+        << "truncated.jpg" << true << "premature end of data segment";
+    QTest::newRow("48-megapixel PNG") << "48-megapixels.png" << true << "";
+    QTest::newRow("60000x60000 bomb") << "bomb.png" << false
+                                      << "it declares 60000x60000 pixels, more than the 256 megapixels";
+}
+
+void HostilePicturesTest::hostilePaths()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, shown);
+    QFETCH(QString, line);
+    const QString path = makePicture(kind);
+    QVERIFY(!path.isEmpty());
+
+    const WarningRecorder warnings;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(choose("B", path));
+    QCOMPARE(!view("B")->picture().isNull(), shown);
+    if (line.isEmpty()) {
+        QCOMPARE(warnings.lines(), QStringList());
+    } else {
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().contains(line), qPrintable(warnings.lines().first()));
+        if (!shown)
+            QVERIFY(warnings.lines().first().contains(QDir::toNativeSeparators(path)));
+    }
+    if (kind == "48-megapixels.png") {
+        // Red at the left, blue at the right, shrunk to the area's height.
+        QCOMPARE(view("B")->pictureRect().size(), QSizeF(142.0 * 4 / 3, 142));
+        const QImage picture = view("B")->picture();
+        QVERIFY(picture.pixelColor(2, picture.height() / 2).red() > 240);
+        QVERIFY(picture.pixelColor(picture.width() - 3, picture.height() / 2).blue() > 240);
+    }
+    // The area still takes a choice, and the page its next picture.
+    QImage good(60, 40, QImage::Format_RGB32);
+    good.fill(Qt::green);
+    const QString goodPath = m_dir.filePath("good-" + kind + ".png");
+    QVERIFY(good.save(goodPath));
+    QVERIFY(choose("B", goodPath));
+    QCOMPARE(view("B")->pictureRect().size(), QSizeF(60, 40));
+}
+
+void HostilePicturesTest::captureWaitsForAChoiceJustMade()
+{
+    // A photo large enough to take a moment to read, chosen right before
+    // the print button is pressed.
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    photo.fill(QColor(200, 30, 40));
+    const QString path = m_dir.filePath("just-chosen.jpg");
+    QVERIFY(photo.save(path, "jpg", 95));
+
+    m_state->setChosenImage("C", path);
+    QVERIFY(view("C")->isLoading());
+    const QImage card = capture();
+    QVERIFY(!card.isNull());
+    const SlotRow *row = m_state->row("C");
+    const QPointF centre = row->mapTo(m_state->cardArea(), QPoint(80 + 132, 71));
+    QVERIFY2(near(at(card, centre), QColor(200, 30, 40), 16), qPrintable(at(card, centre).name()));
+}
+
+void HostilePicturesTest::stuckReadIsCapturedAsItIs()
+{
+    // Every reader thread held by a read that does not return (until the
+    // end of the test, whatever happens).
+    struct StuckReads
+    {
+        QThreadPool *readers = PictureLoader::readerPool();
+        QSemaphore release;
+        QSemaphore started;
+        QList<QFuture<void>> reads;
+        void end()
+        {
+            release.release(int(reads.size()));
+            reads.clear();
+            readers->waitForDone();
+        }
+        ~StuckReads() { end(); }
+    } stuck;
+    for (int i = 0; i < stuck.readers->maxThreadCount(); ++i) {
+        stuck.reads << QtConcurrent::run(stuck.readers, [&stuck] {
+            stuck.started.release();
+            stuck.release.acquire();
+        });
+    }
+    QVERIFY(stuck.started.tryAcquire(stuck.readers->maxThreadCount(), 10000));
+
+    QImage small(50, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    const QString path = m_dir.filePath("stuck.png");
+    QVERIFY(small.save(path));
+    m_state->setChosenImage("D", path);
+
+    const WarningRecorder warnings;
+    QElapsedTimer waited;
+    waited.start();
+    const QImage card = capture();
+    QVERIFY(!card.isNull());
+    // Waited a while, then captured without it, and said so once.
+    QVERIFY(waited.elapsed() >= CaptureController::pendingWaitMs - 100);
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY2(warnings.lines().first().contains("stuck.png") &&
+                 warnings.lines().first().contains("menu D"),
+             qPrintable(warnings.lines().first()));
+    QVERIFY(view("D")->isLoading());
+
+    // Once the reads come back, the picture arrives after all.
+    stuck.end();
+    QTRY_VERIFY(!view("D")->isLoading());
+    QCOMPARE(view("D")->pictureRect().size(), QSizeF(50, 30));
+}
+
+void HostilePicturesTest::changedFileIsReadAgain()
+{
+    const QString path = m_dir.filePath("changing.png");
+    QImage first(100, 50, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QVERIFY(first.save(path));
+    QVERIFY(choose("A", path));
+    const qint64 firstKey = view("A")->picture().cacheKey();
+
+    // Chosen again unchanged: nothing is decoded anew.
+    QVERIFY(choose("A", path));
+    QCOMPARE(view("A")->picture().cacheKey(), firstKey);
+
+    // Changed on disk (another size and time), then chosen again.
+    QImage second(80, 60, QImage::Format_RGB32);
+    second.fill(Qt::green);
+    QVERIFY(second.save(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    const WarningRecorder warnings;
+    QVERIFY(choose("A", path));
+    QCOMPARE(view("A")->pictureRect().size(), QSizeF(80, 60));
+    QVERIFY(view("A")->picture().pixelColor(40, 30).green() > 240);
+    const QImage card = capture();
+    const QPointF centre = m_state->row("A")->mapTo(m_state->cardArea(), QPoint(80 + 132, 71));
+    QVERIFY(at(card, centre).green() > 240);
+    QCOMPARE(warnings.lines(), QStringList());
+}
+
+QTEST_MAIN(HostilePicturesTest)
+#include "tst_hostilepictures.moc"
