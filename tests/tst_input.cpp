@@ -3,6 +3,7 @@
 // the marks of editing. A fake dialog program first on PATH answers what the
 // test tells it to.
 #include "CardTestSupport.h"
+#include "TestHelpers.h"
 #include "card/MenuTextField.h"
 #include "card/PastedPictureStore.h"
 #include "export/PreviewOverlay.h"
@@ -56,6 +57,8 @@ private slots:
     void paste_data();
     void paste();
     void pastedPicturesKeepTheirOwnFiles();
+    void textIsCapped_data();
+    void textIsCapped();
     void tabOrder();
     void enterOrSpaceChooses_data();
     void enterOrSpaceChooses();
@@ -301,6 +304,82 @@ void InputTest::pastedPicturesKeepTheirOwnFiles()
     // Every file still holds its own picture.
     for (int i = 0; i < 3; ++i)
         QCOMPARE(QImage(kept[i], "PNG").pixelColor(5, 5), colors[i]);
+}
+
+void InputTest::textIsCapped_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("selectAll"); // replace what is there
+    QTest::addColumn<int>("length");     // what the field holds afterwards
+    QTest::addColumn<bool>("reported");
+
+    const int cap = MenuTextField::maxLength;
+    QTest::newRow("megabyte pasted") << "paste" << false << cap << true;
+    QTest::newRow("megabyte pasted over all") << "paste" << true << cap << true;
+    QTest::newRow("megabyte dropped") << "drop" << false << cap << true;
+    QTest::newRow("megabyte from an input method") << "input method" << false << cap << true;
+    QTest::newRow("typing at the limit") << "type" << false << cap << false;
+    QTest::newRow("pasting what fits") << "paste small" << false << 9 + 11 << false;
+}
+
+void InputTest::textIsCapped()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, selectAll);
+    QFETCH(int, length);
+    QFETCH(bool, reported);
+    MenuTextField *field = m_state->row("B")->textField();
+    focus(field);
+    if (selectAll)
+        field->selectAll();
+    else
+        field->moveCursor(QTextCursor::End);
+    // One endless word: the worst case for laying out lines.
+    const QString megabyte(1 << 20, QLatin1Char('x'));
+    const WarningRecorder warnings;
+
+    if (way == "paste" || way == "paste small") {
+        QGuiApplication::clipboard()->setText(way == "paste" ? megabyte : QStringLiteral(", met brood"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "drop") {
+        QMimeData data;
+        data.setText(megabyte);
+        const QPoint end = field->cursorRect().center();
+        QDragEnterEvent enter(end, dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &enter);
+        QDragMoveEvent move(end, dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &move);
+        QDropEvent drop(end, dragActions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &drop);
+    } else if (way == "input method") {
+        QInputMethodEvent event;
+        event.setCommitString(megabyte);
+        QApplication::sendEvent(field, &event);
+    } else {
+        field->setPlainText(QString(MenuTextField::maxLength - 1, QLatin1Char('y')));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    QCOMPARE(field->toPlainText().size(), length);
+    if (way == "type")
+        QVERIFY(field->toPlainText().endsWith("ya"));
+    else if (!selectAll)
+        QVERIFY(field->toPlainText().startsWith("Gerecht B"));
+    if (reported) {
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith("Tekst voor menu B: ") &&
+                     warnings.lines().first().contains("at most 2000"),
+                 qPrintable(warnings.lines().first()));
+    } else {
+        QCOMPARE(warnings.lines(), QStringList());
+    }
+    // Still a working field: deleting makes room for one more character.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "!");
+    QCOMPARE(field->toPlainText().size(), length);
+    QVERIFY(field->toPlainText().endsWith('!'));
 }
 
 void InputTest::tabOrder()

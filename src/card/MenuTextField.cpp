@@ -85,7 +85,7 @@ void MenuTextField::insertFromMimeData(const QMimeData *source)
         return;
     }
     const QString text = source->text();
-    const QString kept = fitting(text, "pasted");
+    const QString kept = fitting(text, "pasted or dropped");
     if (kept.size() == text.size()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
