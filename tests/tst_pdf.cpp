@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -176,6 +177,7 @@ private slots:
     void initTestCase();
 
     void pageAndText();
+    void onlyShownLinesInThePdf();
     void pictureResolution_data();
     void pictureResolution();
     void pageLooksLikeCard();
@@ -275,6 +277,38 @@ void PdfTest::pageAndText()
     for (const QString &e : expected)
         QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in: ") + text));
     QVERIFY(!text.contains(QStringLiteral("Tekst voor menu A")));
+}
+
+void PdfTest::onlyShownLinesInThePdf()
+{
+    auto window = cardWindow();
+    QVERIFY(window);
+    MenuTextField *field = window->homePage()->state()->row("A")->textField();
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringLiteral("Regel%1").arg(i, 2, 10, QLatin1Char('0'));
+    field->setPlainText(lines.join(u'\n'));
+
+    // Unscrolled and then scrolled by three lines: what the field shows is
+    // in the PDF, what it does not show is not (not even hidden).
+    for (const int scrolled : {0, 3}) {
+        field->verticalScrollBar()->setValue(scrolled);
+        const QString pdf = m_dir.filePath(QStringLiteral("scrolled-%1.pdf").arg(scrolled));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(CardPdfWriter::pdf(CardContent::fromPage(*window->homePage()->state()),
+                                      CardPainter::loadBackground()));
+        file.close();
+        const QString text = pdfText(pdf);
+        for (int i = 0; i < lines.size(); ++i) {
+            const bool shown = i >= scrolled && i < scrolled + MenuTextField::visibleLines;
+            const bool hidden = i < scrolled || i > scrolled + MenuTextField::visibleLines;
+            if (shown)
+                QVERIFY2(text.contains(lines[i]), qPrintable(lines[i] + " not in: " + text));
+            if (hidden)
+                QVERIFY2(!text.contains(lines[i]), qPrintable(lines[i] + " in: " + text));
+        }
+    }
 }
 
 void PdfTest::pictureResolution_data()
