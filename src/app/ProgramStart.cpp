@@ -4,6 +4,9 @@
 #include "app/MyApp.h"
 #include "app/StartUp.h"
 #include "platform/QtWindowService.h"
+#include "platform/UnfinishedWork.h"
+
+#include <QCoreApplication>
 
 void startProgram(std::unique_ptr<MainWindow> &window)
 {
@@ -14,4 +17,12 @@ void startProgram(std::unique_ptr<MainWindow> &window)
         MainWindow *w = window.get();
         windowService.attachWindow(w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
     });
+}
+
+int runProgram(std::unique_ptr<MainWindow> &window)
+{
+    startProgram(window);
+    const int status = QCoreApplication::exec();
+    UnfinishedWork::finishAll();
+    return status;
 }

@@ -1,0 +1,131 @@
+// The program as main() runs it, with a user's actions played into it.
+// tst_programend starts it as a child process and waits for it to end.
+//
+//   scripted_program fifos   FIFOs in slots A and B, a read stuck for good
+//                            on a third, a picture in C; print, close the
+//                            preview, wait for menu.png, close the window
+//   scripted_program pdf     a picture in A; print, "Opslaan als PDF" in
+//                            the preview and at once close the window
+//
+// Runs in the working directory it is given; prints "step: ..." lines.
+#include "app/MainWindow.h"
+#include "app/ProgramStart.h"
+#include "card/MyHomePage.h"
+#include "card/MyHomePageState.h"
+#include "card/PictureLoader.h"
+#include "card/SlotPictureView.h"
+#include "export/PreviewOverlay.h"
+#include "platform/UnfinishedWork.h"
+#include "ui/ActionButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QtConcurrent>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void step(const char *text)
+{
+    std::printf("step: %s\n", text);
+    std::fflush(stdout);
+}
+
+// Calls then() once ready() holds, looking again every 20 ms.
+void when(std::function<bool()> ready, std::function<void()> then)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, then] {
+        if (!ready())
+            return;
+        poll->deleteLater();
+        then();
+    });
+    poll->start(20);
+}
+
+QString picture(const QString &name, QColor colour)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir::current().filePath(name);
+    image.save(path);
+    return path;
+}
+
+PreviewOverlay *preview(MainWindow *window)
+{
+    return window->findChild<PreviewOverlay *>();
+}
+
+void print(MainWindow *window, std::function<void(PreviewOverlay *)> then)
+{
+    window->homePage()->state()->printButton()->click();
+    when([window] { return preview(window) && preview(window)->isVisible(); },
+         [window, then] { then(preview(window)); });
+}
+
+void fifos(MainWindow *window)
+{
+    MyHomePageState *state = window->homePage()->state();
+    for (const char *name : {"a.fifo", "b.fifo", "stuck.fifo"})
+        ::mkfifo(name, 0600);
+    // A read that never returns, as from a stalled network share.
+    (void)QtConcurrent::run(PictureLoader::readerPool(), [] {
+        char byte;
+        const int fd = ::open("stuck.fifo", O_RDONLY);
+        (void)::read(fd, &byte, 1);
+    });
+    state->setChosenImage("A", QDir::current().filePath("a.fifo"));
+    state->setChosenImage("B", QDir::current().filePath("b.fifo"));
+    state->setChosenImage("C", picture("groen.png", Qt::green));
+    SlotPictureView *c = state->row("C")->imageArea();
+    when([c] { return !c->isLoading() && !c->picture().isNull(); }, [window] {
+        step("picture shown");
+        print(window, [window](PreviewOverlay *overlay) {
+            step("preview open");
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(overlay, &escape);
+            when([] { return QFile::exists("menu.png") && UnfinishedWork::count() == 0; },
+                 [window] {
+                     step("menu.png written");
+                     window->close();
+                 });
+        });
+    });
+}
+
+void pdf(MainWindow *window)
+{
+    window->homePage()->state()->setChosenImage("A", picture("rood.png", Qt::red));
+    print(window, [window](PreviewOverlay *overlay) {
+        step("preview open");
+        overlay->savePdf();
+        window->close();
+        step("window closed");
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QByteArray scenario = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    std::unique_ptr<MainWindow> window;
+    when([&window] { return window && window->isVisible(); }, [&window, scenario] {
+        if (scenario == "fifos")
+            fifos(window.get());
+        else if (scenario == "pdf")
+            pdf(window.get());
+    });
+    const int status = runProgram(window);
+    step("ended");
+    return status;
+}

@@ -1,0 +1,83 @@
+// The program run as a child process with a user's actions played into it
+// (scripted_program): whatever was picked and whatever is under way, closing
+// the window ends the process, and what the user asked to be written is
+// written in full.
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProgramEndTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fifosAndAStuckRead();
+    void pdfSavedRightBeforeClosing();
+
+private:
+    // Runs the scenario to its end; its output lines.
+    QStringList run(const QString &scenario, const QString &workingDirectory);
+};
+
+QStringList ProgramEndTest::run(const QString &scenario, const QString &workingDirectory)
+{
+    QProcess program;
+    program.setWorkingDirectory(workingDirectory);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() + "/scripted_program", {scenario});
+    if (!program.waitForStarted(10000))
+        return {"<did not start>"};
+    // The scenario takes a second or two; a process that does not end
+    // after the window has closed is killed, and the test fails.
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return QString::fromUtf8(program.readAllStandardOutput()).split('\n') << "<killed>";
+    }
+    QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        lines << QStringLiteral("<exit %1>").arg(program.exitCode());
+    return lines;
+}
+
+void ProgramEndTest::fifosAndAStuckRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList steps = run("fifos", dir.path());
+    QCOMPARE(steps, (QStringList{"step: picture shown", "step: preview open", "step: menu.png written",
+                                 "step: ended"}));
+    // The card shows the picture of C; the FIFOs' slots stay white.
+    const QImage card(dir.filePath("menu.png"));
+    QVERIFY(!card.isNull());
+    QCOMPARE(card.size(), QSize(800, 894));
+    // Column top (894 - 850) / 2 = 22; the image areas' centres at x 212.
+    QCOMPARE(card.pixelColor(212, 22 + 210 + 71), QColor(Qt::white)); // A
+    QCOMPARE(card.pixelColor(212, 22 + 370 + 71), QColor(Qt::white)); // B
+    QCOMPARE(card.pixelColor(212, 22 + 530 + 71), QColor(Qt::green)); // C
+}
+
+void ProgramEndTest::pdfSavedRightBeforeClosing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList steps = run("pdf", dir.path());
+    QCOMPARE(steps, (QStringList{"step: preview open", "step: window closed", "step: ended"}));
+    // Closed with the preview open: no menu.png; the PDF complete.
+    QVERIFY(!QFile::exists(dir.filePath("menu.png")));
+    QFile pdf(dir.filePath("menu.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    QProcess info;
+    info.start("pdfinfo", {pdf.fileName()});
+    QVERIFY(info.waitForFinished(20000));
+    QCOMPARE(info.exitCode(), 0);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(out));
+}
+
+QTEST_GUILESS_MAIN(ProgramEndTest)
+#include "tst_programend.moc"
