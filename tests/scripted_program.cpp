@@ -4,8 +4,9 @@
 //   scripted_program fifos   FIFOs in slots A and B, a read stuck for good
 //                            on a third, a picture in C; print, close the
 //                            preview, wait for menu.png, close the window
-//   scripted_program pdf     a picture in A; print, "Opslaan als PDF" in
-//                            the preview and at once close the window
+//   scripted_program pdf     a picture in A, a FIFO in B; print, "Opslaan
+//                            als PDF" in the preview and at once close the
+//                            window
 //
 // Runs in the working directory it is given; prints "step: ..." lines.
 #include "app/MainWindow.h"
@@ -104,6 +105,8 @@ void fifos(MainWindow *window)
 void pdf(MainWindow *window)
 {
     window->homePage()->state()->setChosenImage("A", picture("rood.png", Qt::red));
+    ::mkfifo("b.fifo", 0600);
+    window->homePage()->state()->setChosenImage("B", QDir::current().filePath("b.fifo"));
     print(window, [window](PreviewOverlay *overlay) {
         step("preview open");
         overlay->savePdf();

@@ -86,6 +86,7 @@ Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const File
         return picture;
     }
     const QByteArray format = reader.format();
+    picture.format = format;
 
     if (format == "png" && stored.isValid() &&
         qint64(stored.width()) * stored.height() > wholeDecodePixels) {

@@ -41,6 +41,7 @@ struct Picture
     QImage image;
     QSizeF size;
     FileStamp stamp;
+    QByteArray format;   // as read from the content: "jpeg", "png", ...
     QString error;       // why there is no picture; "" when there is one
     bool unchanged = false; // the file was still as known: nothing was decoded
 

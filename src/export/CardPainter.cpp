@@ -3,7 +3,6 @@
 #include "card/PictureLoader.h"
 #include "export/CardPageLayout.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -69,8 +68,7 @@ void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
                             size.height());
         // Photos may be stored as JPEG again, anything else (drawings,
         // screenshots) without loss.
-        painter.setRenderHint(QPainter::LosslessImageRendering,
-                              QImageReader::imageFormat(row.picturePath) != "jpeg");
+        painter.setRenderHint(QPainter::LosslessImageRendering, picture.format != "jpeg");
         painter.drawImage(target, picture.image);
     }
 
