@@ -94,6 +94,11 @@ int main(int argc, char **argv)
     if (!run("bench_photo", {QStringLiteral("make"), photo}, made))
         return 1;
 
+    const QString png48 = QDir(work.path()).filePath(QStringLiteral("photo48.png"));
+    std::fprintf(stderr, "making an 8000x6000 PNG...\n");
+    if (!run("bench_photo", {QStringLiteral("makepng"), png48}, made))
+        return 1;
+
     std::fprintf(stderr, "export at ratio 2...\n");
     Samples card;
     if (!run("bench_card", {photo, reps}, card, ratio2))
@@ -108,6 +113,14 @@ int main(int argc, char **argv)
     }
     for (int i = 0; i < repetitions; ++i) {
         if (!run("bench_photo", {QStringLiteral("four"), photo}, four, ratio1))
+            return 1;
+    }
+
+    std::fprintf(stderr, "a 48-megapixel PNG, ours and naive, a process each...\n");
+    Samples pngOurs, pngNaive;
+    for (int i = 0; i < repetitions; ++i) {
+        if (!run("bench_photo", {QStringLiteral("ours"), png48}, pngOurs, ratio1) ||
+            !run("bench_photo", {QStringLiteral("naive"), png48}, pngNaive, ratio1))
             return 1;
     }
 
@@ -141,6 +154,10 @@ int main(int argc, char **argv)
          "choice to painted | QImage(path) scaled"},
         {"photo24_peak_mb", "MB", m(ours, "peak_mb"), m(naive, "peak_mb"), 0.1,
          "added VmHWM | same, naive"},
+        {"png48_peak_mb", "MB", m(pngOurs, "peak_mb"), m(pngNaive, "peak_mb"), 0.1,
+         "8000x6000 PNG: added VmHWM | full decode"},
+        {"png48_show_ms", "ms", m(pngOurs, "show_ms"), m(pngNaive, "show_ms"), 1.0,
+         "8000x6000 PNG: choice to painted | full decode scaled"},
         {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.2,
          "longest event in export | bare render"},
         {"startup_ms", "ms", m(appStart, "startup_ms"), m(bareStart, "startup_ms"), 1.15,

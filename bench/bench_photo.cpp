@@ -1,9 +1,11 @@
 // A 24-megapixel phone photo in a slot.
 //
 //   bench_photo make PATH        writes the 6000x4000 JPEG (quality 90)
+//   bench_photo makepng PATH     writes an 8000x6000 PNG (48 megapixels)
 //   bench_photo ours PATH        chosen in slot A of the real card: time to
 //                                painted and the added peak memory
 //   bench_photo naive PATH       QImage(PATH) scaled to 265x142: the same figures
+//                                (no allocation limit, so a full decode of any size)
 //   bench_photo four PATH        chosen in all four slotCount at once: the longest
 //                                event until all four are painted
 //
@@ -15,6 +17,7 @@
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
 
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTimer>
 #include <algorithm>
@@ -22,11 +25,11 @@
 
 namespace {
 
-int make(const QString &path)
+int make(const QString &path, bool png)
 {
-    QImageWriter writer(path, "jpeg");
+    QImageWriter writer(path, png ? "png" : "jpeg");
     writer.setQuality(90);
-    if (!writer.write(Bench::makePhoto(QSize(6000, 4000), 24))) {
+    if (!writer.write(png ? Bench::makePhoto(QSize(8000, 6000), 48) : Bench::makePhoto(QSize(6000, 4000), 24))) {
         std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
         return 1;
     }
@@ -38,14 +41,14 @@ int make(const QString &path)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_photo make|ours|naive|four PATH\n");
+        std::fprintf(stderr, "usage: bench_photo make|makepng|ours|naive|four PATH\n");
         return 2;
     }
     const QByteArray mode = argv[1];
     const QString path = QString::fromLocal8Bit(argv[2]);
     BenchApplication app(argc, argv);
-    if (mode == "make")
-        return make(path);
+    if (mode == "make" || mode == "makepng")
+        return make(path, mode == "makepng");
 
     // The same window in every mode, so the memory before is alike.
     CardBench card;
@@ -53,6 +56,7 @@ int main(int argc, char **argv)
         return 1;
 
     if (mode == "naive") {
+        QImageReader::setAllocationLimit(0);
         Bench::resetPeak();
         const double before = Bench::residentMb();
         const double start = Bench::nowMs();
