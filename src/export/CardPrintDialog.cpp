@@ -4,14 +4,19 @@
 #include "export/CardPdfWriter.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPromise>
 #include <QtConcurrent>
 #include <memory>
 
-void CardPrintDialog::open(QWidget *parent, const CardContent &content)
+QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &content)
 {
+    // Dropped unfinished (dialog cancelled), a promise cancels its future.
+    auto printed = std::make_shared<QPromise<PrintedCard>>();
+    printed->start();
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     CardPdfWriter::preparePrinter(*printer);
     auto *dialog = new QPrintDialog(printer.get(), parent);
@@ -20,19 +25,26 @@ void CardPrintDialog::open(QWidget *parent, const CardContent &content)
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The lambda holds the printer for as long as the dialog lives; the
     // print job holds it from then on.
-    QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content] {
+    QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content, printed] {
         auto *printing = new QFutureWatcher<void>();
-        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [printing] {
+        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [=] {
             printing->deleteLater();
             try {
                 printing->waitForFinished();
+                const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+                const QString file = QFileInfo(printer->outputFileName()).absoluteFilePath();
+                printed->addResult(PrintedCard{toFile ? QString() : printer->printerName(),
+                                               toFile ? file : QString()});
             } catch (const std::exception &failure) {
                 qWarning().noquote() << QString::fromUtf8(failure.what());
+                printed->future().cancel();
             }
+            printed->finish();
         });
         printing->setFuture(QtConcurrent::run([printer, content] {
             CardPdfWriter::print(*printer, content, CardPainter::loadBackground());
         }));
     });
     dialog->open();
+    return printed->future();
 }
