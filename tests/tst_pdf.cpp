@@ -7,6 +7,7 @@
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
 #include "export/PreviewOverlay.h"
+#include "ui/SaveNote.h"
 
 #include <QApplication>
 #include <QImageWriter>
@@ -497,11 +498,19 @@ void PdfTest::saveFromPreview()
                  qPrintable(warnings.lines().first()));
         QTest::qWait(50);
         QCOMPARE(warnings.lines().size(), 1);
+        // Nothing on screen for a file that was not written.
+        QVERIFY(!overlay->findChild<SaveNote *>() || !overlay->findChild<SaveNote *>()->isVisible());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 20000);
         QCOMPARE(pdfInfo(pdf).pages, 1);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Chocolademousse")));
         QVERIFY(warnings.lines().isEmpty());
+        // The preview says where the file went.
+        SaveNote *note = nullptr;
+        QTRY_VERIFY((note = overlay->findChild<SaveNote *>()) && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Opgeslagen: menu.pdf"));
+        QCOMPARE(note->folder(), QFileInfo(path).canonicalFilePath());
+        QVERIFY(overlay->isAncestorOf(note));
     }
     // The preview stays open; closing it still writes menu.png.
     QVERIFY(overlay->isVisible());

@@ -6,9 +6,12 @@
 #include "export/FileWriter.h"
 #include "export/PreviewOverlay.h"
 #include "platform/Failure.h"
+#include "ui/SaveNote.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QPointer>
 
 void MyHomePageState::ON_PrintCard()
 {
@@ -38,5 +41,13 @@ QFuture<void> MyHomePageState::doShowCapturedWidget(QWidget *page, const Capture
 
 QFuture<void> MyHomePageState::doSaveCapturedWidget(const QByteArray &png)
 {
-    return writeFileReplacing(QStringLiteral("menu.png"), png);
+    const QString fileName = QStringLiteral("menu.png");
+    // The folder the writer resolves the name against, at this moment.
+    const QString folder = QDir::currentPath();
+    // The note only for a file written and closed; the page may be gone by then.
+    return writeFileReplacing(fileName, png)
+        .then(qApp, [page = QPointer(m_page), fileName, folder] {
+            if (page)
+                SaveNote::on(page)->showSaved(fileName, folder);
+        });
 }

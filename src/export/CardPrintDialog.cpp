@@ -5,14 +5,19 @@
 #include "platform/UnfinishedWork.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPromise>
 #include <QtConcurrent>
 #include <memory>
 
-void CardPrintDialog::open(QWidget *parent, const CardContent &content)
+QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &content)
 {
+    // Dropped unfinished (dialog cancelled), a promise cancels its future.
+    auto printed = std::make_shared<QPromise<PrintedCard>>();
+    printed->start();
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     CardPdfWriter::preparePrinter(*printer);
     auto *dialog = new QPrintDialog(printer.get(), parent);
@@ -21,17 +26,23 @@ void CardPrintDialog::open(QWidget *parent, const CardContent &content)
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The lambda holds the printer for as long as the dialog lives; the
     // print job holds it from then on.
-    QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content] {
+    QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content, printed] {
         // A print job is finished even when the window closes meanwhile.
         const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("printing the card"));
         auto *printing = new QFutureWatcher<void>();
-        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [printing, token] {
+        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [=] {
             printing->deleteLater();
             try {
                 printing->waitForFinished();
+                const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+                const QString file = QFileInfo(printer->outputFileName()).absoluteFilePath();
+                printed->addResult(PrintedCard{toFile ? QString() : printer->printerName(),
+                                               toFile ? file : QString()});
             } catch (const std::exception &failure) {
                 qWarning().noquote() << QString::fromUtf8(failure.what());
+                printed->future().cancel();
             }
+            printed->finish();
             token->done();
         });
         // Off Qt's global pool: it reads the user's picture files.
@@ -40,4 +51,5 @@ void CardPrintDialog::open(QWidget *parent, const CardContent &content)
         }));
     });
     dialog->open();
+    return printed->future();
 }

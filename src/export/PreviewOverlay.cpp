@@ -7,11 +7,14 @@
 #include "export/CardPrintDialog.h"
 #include "export/PreviewPicture.h"
 #include "platform/Failure.h"
+#include "ui/SaveNote.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,7 +116,15 @@ void PreviewOverlay::savePdf()
 {
     if (!m_cardPage)
         return;
-    CardPdfWriter::save(CardContent::fromPage(*m_cardPage->state()), QStringLiteral("menu.pdf"))
+    const QString fileName = QStringLiteral("menu.pdf");
+    // The folder the writer resolves the name against, at this moment.
+    const QString folder = QDir::currentPath();
+    CardPdfWriter::save(CardContent::fromPage(*m_cardPage->state()), fileName)
+        .then(qApp,
+              [self = QPointer(this), page = m_cardPage, fileName, folder] {
+                  if (QWidget *host = noteHost(self, page))
+                      SaveNote::on(host)->showSaved(fileName, folder);
+              })
         .onFailed(qApp, [](const std::exception &failure) {
             qWarning().noquote() << QString::fromUtf8(failure.what()).replace(u'\n', u' ');
         });
@@ -121,8 +132,28 @@ void PreviewOverlay::savePdf()
 
 void PreviewOverlay::print()
 {
-    if (m_cardPage)
-        CardPrintDialog::open(this, CardContent::fromPage(*m_cardPage->state()));
+    if (!m_cardPage)
+        return;
+    CardPrintDialog::open(this, CardContent::fromPage(*m_cardPage->state()))
+        .then(qApp, [self = QPointer(this), page = m_cardPage](const PrintedCard &printed) {
+            QWidget *host = noteHost(self, page);
+            if (!host)
+                return;
+            if (printed.file.isEmpty()) {
+                SaveNote::on(host)->showPrinted(printed.printerName);
+            } else {
+                const QFileInfo file(printed.file);
+                SaveNote::on(host)->showSaved(file.fileName(), file.absolutePath());
+            }
+        });
+}
+
+QWidget *PreviewOverlay::noteHost(PreviewOverlay *preview, QWidget *page)
+{
+    // A note that comes after the preview was closed shows on the page.
+    if (preview && !preview->m_closed.future().isFinished())
+        return preview;
+    return page;
 }
 
 void PreviewOverlay::abandon()

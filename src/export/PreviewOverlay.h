@@ -43,6 +43,7 @@ protected:
 
 private:
     void abandon();
+    static QWidget *noteHost(PreviewOverlay *preview, QWidget *page);
 
     PreviewPicture *m_picture;
     QPointer<QWidget> m_previousFocus;

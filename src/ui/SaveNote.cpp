@@ -1,0 +1,244 @@
+#include "ui/SaveNote.h"
+
+#include "ui/Icons.h"
+#include "ui/Theme.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor surface(0x32, 0x32, 0x32);
+const QColor onSurface(0xff, 0xff, 0xff);
+const QColor secondaryText(0xd0, 0xd0, 0xd0);
+constexpr int cornerRadius = 4;
+
+SaveNote::UrlOpener &urlOpener()
+{
+    static SaveNote::UrlOpener opener;
+    return opener;
+}
+
+// Screen readers meet the note as a notification, announced when it shows.
+QAccessibleInterface *noteAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SaveNote") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
+    return nullptr;
+}
+
+void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QFont pixelFont(const QFont &base, int pixelSize, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+void SaveNote::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+SaveNote *SaveNote::on(QWidget *host)
+{
+    if (auto *note = host->findChild<SaveNote *>(QString(), Qt::FindDirectChildrenOnly))
+        return note;
+    return new SaveNote(host);
+}
+
+SaveNote::SaveNote(QWidget *host)
+    : QWidget(host), m_text(new QLabel(this)), m_folderLabel(new QLabel(this)),
+      m_openFolder(new QToolButton(this)), m_close(new QToolButton(this))
+{
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(noteAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+
+    // The focus stays where the user was typing; the buttons work by mouse
+    // and through the screen reader's actions.
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setCursor(Qt::ArrowCursor);
+
+    m_text->setFont(pixelFont(font(), 14, QFont::Medium));
+    setTextColour(m_text, QPalette::WindowText, onSurface);
+    m_text->setTextFormat(Qt::PlainText);
+    m_folderLabel->setFont(pixelFont(font(), 13, QFont::Normal));
+    setTextColour(m_folderLabel, QPalette::WindowText, secondaryText);
+    m_folderLabel->setTextFormat(Qt::PlainText);
+    // Gets whatever width is left; the text is shortened to it.
+    m_folderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_folderLabel->installEventFilter(this);
+
+    m_openFolder->setText(QStringLiteral("Map openen"));
+    m_openFolder->setToolTip(QStringLiteral("De map met het bestand openen"));
+    m_openFolder->setAccessibleName(QStringLiteral("Map openen"));
+    m_openFolder->setAutoRaise(true);
+    m_openFolder->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_openFolder->setFont(pixelFont(font(), 14, QFont::Bold));
+    setTextColour(m_openFolder, QPalette::ButtonText, Theme::orange(300));
+    m_openFolder->setFocusPolicy(Qt::NoFocus);
+    m_openFolder->setCursor(Qt::PointingHandCursor);
+    connect(m_openFolder, &QToolButton::clicked, this, &SaveNote::openFolder);
+
+    m_close->setIcon(Icons::close(onSurface));
+    m_close->setIconSize(QSize(18, 18));
+    m_close->setToolTip(QStringLiteral("Sluiten"));
+    m_close->setAccessibleName(QStringLiteral("Melding sluiten"));
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setCursor(Qt::PointingHandCursor);
+    connect(m_close, &QToolButton::clicked, this, &QWidget::hide);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_text);
+    texts->addWidget(m_folderLabel);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(8);
+    row->addLayout(texts, 1);
+    row->addWidget(m_openFolder);
+    row->addWidget(m_close);
+
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(shownMs);
+    connect(&m_timeout, &QTimer::timeout, this, &QWidget::hide);
+
+    host->installEventFilter(this);
+    hide();
+}
+
+void SaveNote::showSaved(const QString &fileName, const QString &folder)
+{
+    present(QStringLiteral("Opgeslagen: %1").arg(fileName), QDir::cleanPath(folder));
+}
+
+void SaveNote::showPrinted(const QString &printerName)
+{
+    present(printerName.isEmpty() ? QStringLiteral("Afgedrukt")
+                                  : QStringLiteral("Afgedrukt op %1").arg(printerName),
+            QString());
+}
+
+void SaveNote::present(const QString &text, const QString &folder)
+{
+    const bool replacing = isVisible() && text != m_text->text();
+    m_folder = folder;
+    m_text->setText(text);
+    m_folderLabel->setVisible(!folder.isEmpty());
+    m_openFolder->setVisible(!folder.isEmpty());
+    setAccessibleName(text);
+    setAccessibleDescription(
+        folder.isEmpty() ? QString()
+                         : QStringLiteral("In de map %1").arg(QDir::toNativeSeparators(folder)));
+
+    place();
+    elideFolder();
+    show();
+    raise();
+    m_timeout.start();
+
+    if (replacing) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+QString SaveNote::text() const
+{
+    return m_text->text();
+}
+
+QString SaveNote::shownFolder() const
+{
+    return m_folderLabel->text();
+}
+
+void SaveNote::openFolder()
+{
+    if (m_folder.isEmpty())
+        return;
+    const QUrl url = QUrl::fromLocalFile(m_folder);
+    const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        qWarning().noquote()
+            << QStringLiteral("Cannot open the folder %1").arg(QDir::toNativeSeparators(m_folder));
+}
+
+void SaveNote::place()
+{
+    const QWidget *host = parentWidget();
+    const int width = qMin(host->width() - 2 * margin, maximumWidth);
+    const int height = qMax(sizeHint().height(), minimumSizeHint().height());
+    setGeometry((host->width() - width) / 2, Theme::titleBarHeight + margin, width, height);
+}
+
+void SaveNote::elideFolder()
+{
+    const QString full = QDir::toNativeSeparators(m_folder);
+    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(
+        full, Qt::ElideMiddle, qMax(0, m_folderLabel->width())));
+    m_folderLabel->setToolTip(full);
+}
+
+void SaveNote::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(surface);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
+
+void SaveNote::mousePressEvent(QMouseEvent *event)
+{
+    // Nothing beneath the note hears a click on it.
+    event->accept();
+}
+
+void SaveNote::enterEvent(QEnterEvent *event)
+{
+    m_timeout.stop();
+    QWidget::enterEvent(event);
+}
+
+void SaveNote::leaveEvent(QEvent *event)
+{
+    if (isVisible())
+        m_timeout.start();
+    QWidget::leaveEvent(event);
+}
+
+bool SaveNote::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    else if (watched == m_folderLabel && event->type() == QEvent::Resize)
+        elideFolder();
+    return QWidget::eventFilter(watched, event);
+}
