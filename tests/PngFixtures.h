@@ -25,7 +25,8 @@ inline void appendChunk(QByteArray &out, const char *type, const QByteArray &dat
     out.append(reinterpret_cast<const char *>(&length), 4);
     QByteArray body = QByteArray(type, 4) + data;
     out.append(body);
-    const quint32 crc = qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    const quint32 crc = qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
     out.append(reinterpret_cast<const char *>(&crc), 4);
 }
 
@@ -62,15 +63,22 @@ inline QByteArray filtered(int type, const QByteArray &raw, const QByteArray &ab
         const int c = i >= step ? uchar(above[i - step]) : 0;
         int predictor = 0;
         switch (type) {
-        case 1: predictor = a; break;
-        case 2: predictor = b; break;
-        case 3: predictor = (a + b) / 2; break;
+        case 1:
+            predictor = a;
+            break;
+        case 2:
+            predictor = b;
+            break;
+        case 3:
+            predictor = (a + b) / 2;
+            break;
         case 4: {
             const int p = a + b - c, pa = qAbs(p - a), pb = qAbs(p - b), pc = qAbs(p - c);
             predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         out[i + 1] = char(uchar(raw[i]) - predictor);
     }
@@ -113,10 +121,14 @@ inline bool write(const QString &path, quint32 width, quint32 height, const Form
 
     const int bits = channels(f.colourType) * f.depth;
     const int step = qMax(1, bits / 8);
-    struct Pass { int x0, y0, dx, dy; };
-    const QList<Pass> passes = f.interlaced
-        ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-        : QList<Pass>{{0, 0, 1, 1}};
+    struct Pass
+    {
+        int x0, y0, dx, dy;
+    };
+    const QList<Pass> passes =
+        f.interlaced ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                     : QList<Pass>{{0, 0, 1, 1}};
     quint16 s[4];
     int rowNumber = 0;
     for (const Pass &p : passes) {
@@ -139,7 +151,8 @@ inline bool write(const QString &path, quint32 width, quint32 height, const Form
                         raw[int(index)] = char(s[k]);
                     } else {
                         const qint64 bit = index * f.depth;
-                        raw[int(bit / 8)] = char(uchar(raw[int(bit / 8)]) | (s[k] << (8 - f.depth - bit % 8)));
+                        raw[int(bit / 8)] =
+                            char(uchar(raw[int(bit / 8)]) | (s[k] << (8 - f.depth - bit % 8)));
                     }
                 }
             }

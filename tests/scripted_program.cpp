@@ -87,19 +87,20 @@ void fifos(MainWindow *window)
     state->setChosenImage("B", QDir::current().filePath("b.fifo"));
     state->setChosenImage("C", picture("groen.png", Qt::green));
     SlotPictureView *c = state->row("C")->imageArea();
-    when([c] { return !c->isLoading() && !c->picture().isNull(); }, [window] {
-        step("picture shown");
-        print(window, [window](PreviewOverlay *overlay) {
-            step("preview open");
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(overlay, &escape);
-            when([] { return QFile::exists("menu.png") && UnfinishedWork::count() == 0; },
-                 [window] {
-                     step("menu.png written");
-                     window->close();
-                 });
-        });
-    });
+    when([c] { return !c->isLoading() && !c->picture().isNull(); },
+         [window] {
+             step("picture shown");
+             print(window, [window](PreviewOverlay *overlay) {
+                 step("preview open");
+                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                 QApplication::sendEvent(overlay, &escape);
+                 when([] { return QFile::exists("menu.png") && UnfinishedWork::count() == 0; },
+                      [window] {
+                          step("menu.png written");
+                          window->close();
+                      });
+             });
+         });
 }
 
 void pdf(MainWindow *window)
@@ -122,12 +123,13 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QByteArray scenario = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     std::unique_ptr<MainWindow> window;
-    when([&window] { return window && window->isVisible(); }, [&window, scenario] {
-        if (scenario == "fifos")
-            fifos(window.get());
-        else if (scenario == "pdf")
-            pdf(window.get());
-    });
+    when([&window] { return window && window->isVisible(); },
+         [&window, scenario] {
+             if (scenario == "fifos")
+                 fifos(window.get());
+             else if (scenario == "pdf")
+                 pdf(window.get());
+         });
     const int status = runProgram(window);
     step("ended");
     return status;

@@ -59,11 +59,12 @@ QImage HostilePicturesTest::capture()
 {
     QImage image;
     bool done = false;
-    m_state->captureController.capture().then(m_state, [&](const std::optional<CapturedCard> &card) {
-        if (card)
-            image = card->image;
-        done = true;
-    });
+    m_state->captureController.capture().then(m_state,
+                                              [&](const std::optional<CapturedCard> &card) {
+                                                  if (card)
+                                                      image = card->image;
+                                                  done = true;
+                                              });
     if (!QTest::qWaitFor([&] { return done; }, 20000))
         return {};
     return image;
@@ -74,7 +75,8 @@ QString HostilePicturesTest::makePicture(const QString &kind)
     const QString path = m_dir.filePath(kind);
     auto writeBytes = [&](const QByteArray &bytes) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path
+                                                                                    : QString();
     };
     if (kind == "fifo.jpg")
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
@@ -96,11 +98,12 @@ QString HostilePicturesTest::makePicture(const QString &kind)
         return writeBytes(jpeg.left(jpeg.size() / 3));
     }
     if (kind == "48-megapixels.png") {
-        const bool written = PngFixtures::write(path, 8000, 6000, {2, 8, false}, [](int x, int, quint16 *s) {
-            s[0] = x < 4000 ? 255 : 0;
-            s[1] = 0;
-            s[2] = x < 4000 ? 0 : 255;
-        });
+        const bool written =
+            PngFixtures::write(path, 8000, 6000, {2, 8, false}, [](int x, int, quint16 *s) {
+                s[0] = x < 4000 ? 255 : 0;
+                s[1] = 0;
+                s[2] = x < 4000 ? 0 : 255;
+            });
         return written ? path : QString();
     }
     if (kind == "bomb.png") {
@@ -121,7 +124,8 @@ void HostilePicturesTest::hostilePaths_data()
     QTest::addColumn<QString>("line"); // what the one diagnostic line says
 
     QTest::newRow("FIFO") << "fifo.jpg" << false << "it is a FIFO, not a regular file";
-    QTest::newRow("device node") << "device" << false << "it is a character device, not a regular file";
+    QTest::newRow("device node") << "device" << false
+                                 << "it is a character device, not a regular file";
     QTest::newRow("directory") << "folder.png" << false << "it is a directory, not a regular file";
     QTest::newRow("0 bytes") << "empty.jpg" << false << "the file is empty";
     QTest::newRow("text file") << "text.png" << false << "it is not a picture";
@@ -129,8 +133,8 @@ void HostilePicturesTest::hostilePaths_data()
     QTest::newRow("truncated JPEG: the part that is there")
         << "truncated.jpg" << true << "premature end of data segment";
     QTest::newRow("48-megapixel PNG") << "48-megapixels.png" << true << "";
-    QTest::newRow("60000x60000 bomb") << "bomb.png" << false
-                                      << "it declares 60000x60000 pixels, more than the 256 megapixels";
+    QTest::newRow("60000x60000 bomb")
+        << "bomb.png" << false << "it declares 60000x60000 pixels, more than the 256 megapixels";
 }
 
 void HostilePicturesTest::hostilePaths()
@@ -258,7 +262,8 @@ void HostilePicturesTest::changedFileIsReadAgain()
     QVERIFY(second.save(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                             QFileDevice::FileModificationTime));
     file.close();
     const WarningRecorder warnings;
     QVERIFY(choose("A", path));

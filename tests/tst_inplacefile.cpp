@@ -75,13 +75,17 @@ void InPlaceFileTest::failureLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no space to reserve") << "reserve ENOSPC" << "No space left on device; left unchanged";
+    QTest::newRow("no space to reserve") << "reserve ENOSPC"
+                                         << "No space left on device; left unchanged";
     QTest::newRow("file system cannot reserve")
-        << "reserve EOPNOTSUPP" << "no space can be reserved for it on this file system; left unchanged";
-    QTest::newRow("the first write fails") << "write 0" << "Input/output error; the old content was put back";
-    QTest::newRow("a short write halfway")
-        << "write 50000" << "Input/output error; the old content was put back";
-    QTest::newRow("cutting to length fails") << "truncate" << "Input/output error; the old content was put back";
+        << "reserve EOPNOTSUPP"
+        << "no space can be reserved for it on this file system; left unchanged";
+    QTest::newRow("the first write fails") << "write 0"
+                                           << "Input/output error; the old content was put back";
+    QTest::newRow("a short write halfway") << "write 50000"
+                                           << "Input/output error; the old content was put back";
+    QTest::newRow("cutting to length fails") << "truncate"
+                                             << "Input/output error; the old content was put back";
 }
 
 void InPlaceFileTest::failureLeavesTheOldFile()

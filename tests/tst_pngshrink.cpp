@@ -33,7 +33,7 @@ int difference(const QImage &a, const QImage &b)
         for (int col = 0; col < x.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
             worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                          qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
         }
     }
     return worst;
@@ -87,7 +87,8 @@ void PngShrinkTest::decodesLikeQt_data()
     QTest::newRow("interlaced rgba 8") << 6 << 8 << true << QByteArray() << odd;
     QTest::newRow("interlaced colour table 2") << 3 << 2 << true << QByteArray() << odd;
     QTest::newRow("interlaced grey 16") << 0 << 16 << true << QByteArray() << odd;
-    QTest::newRow("interlaced 1x1: six empty passes") << 2 << 8 << true << QByteArray() << QSize(1, 1);
+    QTest::newRow("interlaced 1x1: six empty passes")
+        << 2 << 8 << true << QByteArray() << QSize(1, 1);
     QTest::newRow("interlaced 3x2") << 6 << 8 << true << QByteArray() << QSize(3, 2);
     QTest::newRow("one wide row") << 2 << 8 << false << QByteArray() << QSize(301, 1);
 }
@@ -123,7 +124,8 @@ void PngShrinkTest::decodesLikeQt()
     if (!transparency.isEmpty())
         extra.append({"tRNS", transparency});
     const QString path = m_dir.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
-    QVERIFY(PngFixtures::write(path, quint32(size.width()), quint32(size.height()), format, samples, extra));
+    QVERIFY(PngFixtures::write(path, quint32(size.width()), quint32(size.height()), format, samples,
+                               extra));
 
     const QImage qt(path);
     QVERIFY(!qt.isNull());

@@ -35,7 +35,8 @@ QStringList ProgramEndTest::run(const QString &scenario, const QString &workingD
         program.waitForFinished();
         return QString::fromUtf8(program.readAllStandardOutput()).split('\n') << "<killed>";
     }
-    QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         lines << QStringLiteral("<exit %1>").arg(program.exitCode());
     return lines;
@@ -46,8 +47,8 @@ void ProgramEndTest::fifosAndAStuckRead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QStringList steps = run("fifos", dir.path());
-    QCOMPARE(steps, (QStringList{"step: picture shown", "step: preview open", "step: menu.png written",
-                                 "step: ended"}));
+    QCOMPARE(steps, (QStringList{"step: picture shown", "step: preview open",
+                                 "step: menu.png written", "step: ended"}));
     // The card shows the picture of C; the FIFOs' slots stay white.
     const QImage card(dir.filePath("menu.png"));
     QVERIFY(!card.isNull());

@@ -115,8 +115,9 @@ Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const File
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        picture.error = format.isEmpty() ? QStringLiteral("it is not a picture (%1)").arg(reader.errorString())
-                                         : reader.errorString();
+        picture.error = format.isEmpty()
+                            ? QStringLiteral("it is not a picture (%1)").arg(reader.errorString())
+                            : reader.errorString();
         return picture;
     }
     if (!stored.isValid()) {

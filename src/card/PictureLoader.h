@@ -41,8 +41,8 @@ struct Picture
     QImage image;
     QSizeF size;
     FileStamp stamp;
-    QByteArray format;   // as read from the content: "jpeg", "png", ...
-    QString error;       // why there is no picture; "" when there is one
+    QByteArray format;      // as read from the content: "jpeg", "png", ...
+    QString error;          // why there is no picture; "" when there is one
     bool unchanged = false; // the file was still as known: nothing was decoded
 
     bool isNull() const { return image.isNull(); }
@@ -54,8 +54,7 @@ struct Picture
 // by row, rather than in full. Only regular files (and resources) are read.
 // With a known stamp, a file that still has it is not decoded again: the
 // answer is then only "unchanged".
-Picture load(const QString &path, QSizeF box, qreal devicePixelRatio,
-             const FileStamp &known = {});
+Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known = {});
 
 // The threads that read the slots' picture files. A read that never returns
 // (a stalled network share) holds only one of them: never Qt's global pool,

@@ -24,30 +24,45 @@ struct Pass
     int x0, y0, dx, dy;
 };
 
-constexpr std::array<Pass, 7> adam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> adam7{{{0, 0, 8, 8},
+                                     {4, 0, 8, 8},
+                                     {0, 4, 4, 8},
+                                     {2, 0, 4, 4},
+                                     {0, 2, 2, 4},
+                                     {1, 0, 2, 2},
+                                     {0, 1, 1, 2}}};
 
 int channels(int colourType)
 {
     switch (colourType) {
-    case 0: return 1; // grey
-    case 2: return 3; // RGB
-    case 3: return 1; // colour table
-    case 4: return 2; // grey and alpha
-    case 6: return 4; // RGBA
-    default: return 0;
+    case 0:
+        return 1; // grey
+    case 2:
+        return 3; // RGB
+    case 3:
+        return 1; // colour table
+    case 4:
+        return 2; // grey and alpha
+    case 6:
+        return 4; // RGBA
+    default:
+        return 0;
     }
 }
 
 bool validDepth(int colourType, int depth)
 {
     switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
     }
 }
 
@@ -91,7 +106,9 @@ public:
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < m_target.width(); ++x, sum += 5) {
                 const quint64 n = qMax<quint64>(sum[4], 1);
-                const auto round = [](quint64 value, quint64 by) { return uint((value + by / 2) / by); };
+                const auto round = [](quint64 value, quint64 by) {
+                    return uint((value + by / 2) / by);
+                };
                 const uint a = round(sum[3], n);
                 opaque = opaque && a == 255;
                 line[x] = qRgba(qMin(round(sum[0], 255 * n), a), qMin(round(sum[1], 255 * n), a),
@@ -112,8 +129,8 @@ private:
 class RowDecoder
 {
 public:
-    RowDecoder(const Header &header, const std::vector<QRgb> &palette, const QByteArray &transparency,
-               Shrinker &shrinker)
+    RowDecoder(const Header &header, const std::vector<QRgb> &palette,
+               const QByteArray &transparency, Shrinker &shrinker)
         : m_header(header), m_palette(palette), m_shrinker(shrinker),
           m_bitsPerPixel(channels(header.colourType) * header.depth),
           m_filterStep(qMax(1, m_bitsPerPixel / 8))
@@ -227,9 +244,12 @@ private:
     uint to8(quint16 value) const
     {
         switch (m_header.depth) {
-        case 16: return (value * 255u + 32767u) / 65535u;
-        case 8: return value;
-        default: return value * 255u / ((1u << m_header.depth) - 1);
+        case 16:
+            return (value * 255u + 32767u) / 65535u;
+        case 8:
+            return value;
+        default:
+            return value * 255u / ((1u << m_header.depth) - 1);
         }
     }
 
@@ -247,7 +267,8 @@ private:
                 break;
             }
             case 2: {
-                const quint16 r = sample(row, 3 * x), g = sample(row, 3 * x + 1), b = sample(row, 3 * x + 2);
+                const quint16 r = sample(row, 3 * x), g = sample(row, 3 * x + 1),
+                              b = sample(row, 3 * x + 2);
                 const bool clear = m_hasKey && r == m_key[0] && g == m_key[1] && b == m_key[2];
                 p = qRgba(int(to8(r)), int(to8(g)), int(to8(b)), clear ? 0 : 255);
                 break;
@@ -424,7 +445,8 @@ QImage read(QIODevice &device, QSize target, QString *error)
                 d[10] != 0 || d[11] != 0 || d[12] > 1)
                 return fail(QStringLiteral("unsupported PNG header"));
             const QSize source(int(header.width), int(header.height));
-            if (target.isEmpty() || target.width() > source.width() || target.height() > source.height())
+            if (target.isEmpty() || target.width() > source.width() ||
+                target.height() > source.height())
                 return fail(QStringLiteral("bad target size"));
         } else if (type == "PLTE") {
             palette.clear();
@@ -437,7 +459,8 @@ QImage read(QIODevice &device, QSize target, QString *error)
                                            qBlue(palette[size_t(i)]), uchar(data[i]));
         }
         if (type == "IHDR")
-            shrinker = std::make_unique<Shrinker>(QSize(int(header.width), int(header.height)), target);
+            shrinker =
+                std::make_unique<Shrinker>(QSize(int(header.width), int(header.height)), target);
     }
     if (!rows || !rows->done())
         return fail(QStringLiteral("the PNG picture data ends early"));

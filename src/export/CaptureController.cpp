@@ -136,12 +136,13 @@ void CaptureController::renderWhenSettled(const std::shared_ptr<CapturePromise> 
     const QStringList pending = m_pendingWork ? m_pendingWork() : QStringList();
     if (!pending.isEmpty() && !deadline.hasExpired()) {
         // Looked at again shortly; owned by this handle like every other step.
-        QTimer::singleShot(20, this, [this, promise, deadline] { renderWhenSettled(promise, deadline); });
+        QTimer::singleShot(20, this,
+                           [this, promise, deadline] { renderWhenSettled(promise, deadline); });
         return;
     }
     for (const QString &what : pending)
-        qWarning().noquote() << QStringLiteral("The card is captured without %1: it is still being read")
-                                    .arg(what);
+        qWarning().noquote()
+            << QStringLiteral("The card is captured without %1: it is still being read").arg(what);
     renderAndEncode(promise);
 }
 
@@ -165,7 +166,8 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
     connect(encoding, &QFutureWatcherBase::finished, this, [encoding, promise, image = *image] {
         encoding->deleteLater();
         try {
-            promise->addResult(std::optional<CapturedCard>(CapturedCard{image, encoding->result()}));
+            promise->addResult(
+                std::optional<CapturedCard>(CapturedCard{image, encoding->result()}));
         } catch (...) {
             promise->setException(std::current_exception());
         }

@@ -17,7 +17,8 @@ namespace InPlaceFile {
 struct Operations
 {
     std::function<int(int fd, qint64 length)> reserve;
-    std::function<int(int fd, const char *data, qint64 size, qint64 offset, qint64 *written)> writeAt;
+    std::function<int(int fd, const char *data, qint64 size, qint64 offset, qint64 *written)>
+        writeAt;
     std::function<int(int fd, qint64 length)> truncate;
 };
 

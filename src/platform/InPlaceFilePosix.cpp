@@ -101,10 +101,13 @@ Operations systemOperations()
 
 QString overwrite(const QString &path, const QByteArray &bytes, const Operations &ops)
 {
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errorText(errno);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) != 0)
         return errorText(errno);
     if (!S_ISREG(st.st_mode))
@@ -118,7 +121,8 @@ QString overwrite(const QString &path, const QByteArray &bytes, const Operations
 
     if (const int error = ops.reserve(fd.get(), bytes.size()); error != 0) {
         if (error == ENOTSUP || error == EOPNOTSUPP)
-            return QStringLiteral("no space can be reserved for it on this file system; left unchanged");
+            return QStringLiteral(
+                "no space can be reserved for it on this file system; left unchanged");
         return errorText(error) + QStringLiteral("; left unchanged");
     }
 

@@ -42,7 +42,9 @@ namespace RegularFile {
 bool openForReading(QFile &file, const QString &path, QString *error)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before
+    {
+    };
     if (::stat(native.constData(), &before) != 0) {
         *error = systemError();
         return false;
@@ -58,7 +60,9 @@ bool openForReading(QFile &file, const QString &path, QString *error)
         *error = systemError();
         return false;
     }
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     const bool described = ::fstat(fd, &opened) == 0;
     if (!described || !S_ISREG(opened.st_mode)) {
         *error = described ? refusal(opened.st_mode) : systemError();
