@@ -1,5 +1,6 @@
 #include "card/MenuTextField.h"
 
+#include <QKeyEvent>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -39,4 +40,13 @@ int MenuTextField::fiveLineHeight() const
                         contentsMargins().top() + contentsMargins().bottom();
     // The editor counts a line as visible only with one pixel to spare.
     return qCeil(visibleLines * line.height()) + margins + 1;
+}
+
+void MenuTextField::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::MoveToNextPage || event == QKeySequence::MoveToPreviousPage) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
