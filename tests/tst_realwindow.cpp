@@ -65,6 +65,7 @@ private slots:
     void dragMovesAndEdgesResize();
     void doubleClickMaximisesAndRestores();
     void windowButtonsLoseHoverWhenTheWindowChanges();
+    void minimumSizeFollowsTheWorkArea();
 
 private:
     QString xprop(const QString &property);
@@ -285,6 +286,30 @@ void RealWindowTest::windowButtonsLoseHoverWhenTheWindowChanges()
         QVERIFY(!button->rect().contains(button->mapFromGlobal(QCursor::pos())));
         QVERIFY2(!button->underMouse(), name);
     }
+}
+
+void RealWindowTest::minimumSizeFollowsTheWorkArea()
+{
+    // Without a window manager the test can play one: a panel appears and
+    // the work area shrinks, then it goes again.
+    QProcess root;
+    root.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    QVERIFY(root.waitForFinished(10000));
+    if (root.readAllStandardOutput().contains("window id"))
+        QSKIP("the window manager owns the work area");
+    const QRect screen = m_window->screen()->geometry();
+    auto setWorkArea = [&](int height) {
+        return QProcess::execute("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set",
+                                           "_NET_WORKAREA",
+                                           QStringLiteral("0, 0, %1, %2")
+                                               .arg(screen.width())
+                                               .arg(height)}) == 0;
+    };
+    QVERIFY(setWorkArea(700));
+    QTRY_COMPARE(m_window->screen()->availableGeometry().height(), 700);
+    QTRY_COMPARE(m_window->minimumSize(), QSize(800, 700));
+    QVERIFY(setWorkArea(screen.height()));
+    QTRY_COMPARE(m_window->minimumSize(), expectedMinimumSize());
 }
 
 QTEST_MAIN(RealWindowTest)
