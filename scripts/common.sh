@@ -2,12 +2,12 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core"
-MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core librsvg2-bin"
+MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream openbox"
 
 # Installs the given Debian packages that are missing. Other systems:
-# install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, PrintSupport, Test), CMake, Ninja
-# and a C++17 compiler by hand, and the checks below are skipped.
+# install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, PrintSupport, Test), CMake, Ninja,
+# a C++17 compiler and rsvg-convert (librsvg) by hand, and the checks below are skipped.
 ensure_packages() {
     command -v dpkg-query >/dev/null 2>&1 || return 0
     local missing=()

@@ -17,6 +17,11 @@ public:
     QString failAt;
     bool applicationStarted = false;
     int requestsBeforeApplication = -1;
+    // The work area of the window's screen, and the handler the setup left
+    // for its changes.
+    QSizeF available{1920, 1160};
+    qreal ratio = 1.25;
+    std::function<void()> availableSizeChanged;
 
     QFuture<void> ensureInitialized() override { return done("ensureInitialized"); }
     QFuture<void> waitUntilReadyToShow() override { return done("waitUntilReadyToShow"); }
@@ -66,7 +71,12 @@ public:
         return done(inactive ? "show(inactive)" : "show(active)");
     }
     QFuture<void> focus() override { return done("focus"); }
-    qreal devicePixelRatio() const override { return 1.25; }
+    qreal devicePixelRatio() const override { return ratio; }
+    QSizeF availableSize() const override { return available; }
+    void onAvailableSizeChanged(std::function<void()> handler) override
+    {
+        availableSizeChanged = std::move(handler);
+    }
 
 private:
     bool record(const QString &name)

@@ -1,4 +1,5 @@
 #include "CardTestSupport.h"
+#include "card/CardScrollArea.h"
 #include "card/MenuTextField.h"
 #include "ui/ActionButton.h"
 #include "ui/Theme.h"
@@ -9,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 using namespace CardTestSupport;
 
@@ -20,6 +22,8 @@ private slots:
     void shellAndPage();
     void geometry_data();
     void geometry();
+    void shortWindowScrolls_data();
+    void shortWindowScrolls();
     void renderedCard_data();
     void renderedCard();
     void textFields();
@@ -50,7 +54,9 @@ void CardPageTest::shellAndPage()
     QCOMPARE(window->homePage()->title, QStringLiteral("Veltra - menukaarten generator"));
     QCOMPARE(state->titleBar()->title(), window->homePage()->title);
     QCOMPARE(state->titleBar()->geometry(), QRect(0, 0, 800, 56));
-    QCOMPARE(state->cardArea()->geometry(), QRect(0, 56, 800, 894));
+    QCOMPARE(QRect(state->cardArea()->mapTo(window->homePage(), QPoint()),
+                   state->cardArea()->size()),
+             QRect(0, 56, 800, 894));
 
     // The print button floats over the card but belongs to the page.
     ActionButton *button = state->printButton();
@@ -84,7 +90,10 @@ void CardPageTest::geometry_data()
     QTest::newRow("minimum 800x950") << QSize(800, 950) << (894 - 850) / 2;
     QTest::newRow("larger 1000x1200") << QSize(1000, 1200) << (1144 - 850) / 2;
     QTest::newRow("odd height 801x951") << QSize(801, 951) << 22;
-    QTest::newRow("shorter than the column") << QSize(800, 800) << (744 - 850) / 2;
+    // A window shorter than the minimum (a laptop's screen) keeps the card
+    // of the minimum window and scrolls it.
+    QTest::newRow("short window 800x800") << QSize(800, 800) << (894 - 850) / 2;
+    QTest::newRow("1366x768 screen") << QSize(800, 768) << (894 - 850) / 2;
 }
 
 void CardPageTest::geometry()
@@ -96,7 +105,11 @@ void CardPageTest::geometry()
     MyHomePageState *state = window->homePage()->state();
     CardArea *card = state->cardArea();
     const int width = windowSize.width();
-    QCOMPARE(card->size(), QSize(width, windowSize.height() - 56));
+    QCOMPARE(card->size(), QSize(width, qMax(894, windowSize.height() - 56)));
+    // A scroll bar only when there is something to scroll.
+    QCOMPARE(state->cardScroller()->floatingScrollBar()->isVisible(),
+             windowSize.height() < 950);
+    QCOMPARE(state->cardScroller()->geometry(), QRect(0, 56, width, windowSize.height() - 56));
 
     for (int i = 0; i < 4; ++i) {
         SlotRow *row = state->row(letters[i]);
@@ -116,6 +129,80 @@ void CardPageTest::geometry()
         QCOMPARE(text.top(), heading.bottom() + 1);
         QVERIFY2(text.bottom() < rowTop + 132, "the heading and five lines fit the content area");
     }
+}
+
+void CardPageTest::shortWindowScrolls_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Page Down on an image area") << "page down";
+    QTest::newRow("Page Down in a text field") << "page down in text";
+    QTest::newRow("Tab to slot D") << "tab";
+    QTest::newRow("wheel over a text field") << "wheel";
+}
+
+void CardPageTest::shortWindowScrolls()
+{
+    QFETCH(QString, how);
+    auto window = showWindow({800, 600});
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    MyHomePageState *state = window->homePage()->state();
+    CardScrollArea *scroller = state->cardScroller();
+    QWidget *viewport = scroller->viewport();
+    QCOMPARE(state->cardArea()->size(), QSize(800, 894));
+    QScrollBar *bar = scroller->floatingScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 894 - 544);
+    // The bar floats over the card's right edge and belongs to no capture.
+    QCOMPARE(bar->geometry().right(), 799);
+    QVERIFY(!state->cardArea()->isAncestorOf(bar));
+
+    auto inView = [&](QWidget *w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint()), w->size()));
+    };
+    SlotRow *rowA = state->row("A");
+    SlotRow *rowD = state->row("D");
+    QVERIFY(inView(rowA));
+    QVERIFY(!inView(rowD));
+
+    rowA->imageArea()->setFocus();
+    QTRY_VERIFY(rowA->imageArea()->hasFocus());
+    if (how == "page down" || how == "page down in text") {
+        QWidget *target = how == "page down" ? static_cast<QWidget *>(rowA->imageArea())
+                                             : rowA->textField();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_PageDown);
+        QVERIFY(target->hasFocus());
+    } else if (how == "tab") {
+        // Image area and text of A, B and C, then slot D.
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rowD->imageArea());
+    } else {
+        QWidget *field = rowA->textField()->viewport();
+        const QPointF pos(20, 20);
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent wheel(pos, field->mapToGlobal(pos), QPoint(0, -40), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // As from the window system: only such wheel events go on to the
+            // parents (sendEvent would mark it as the program's own).
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(field, &wheel);
+        }
+    }
+    QTRY_VERIFY(inView(rowD));
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(bar->value(), scroller->verticalScrollBar()->value());
+
+    // Page Up goes back; the print button stays at the window's corner throughout.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QTRY_COMPARE(bar->value(), 0);
+    ActionButton *button = state->printButton();
+    const int shadow = (button->width() - Theme::actionButtonSize) / 2;
+    QCOMPARE(button->geometry().bottom() + 1 - shadow, 600 - 16);
+    QVERIFY(button->isVisible());
 }
 
 void CardPageTest::renderedCard_data()

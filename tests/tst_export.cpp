@@ -1,5 +1,6 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
+#include "card/CardScrollArea.h"
 #include "export/CaptureController.h"
 #include "export/FileWriter.h"
 #include "export/PngEncoder.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -152,6 +154,7 @@ private slots:
     void writeFailure();
 
     void printCard();
+    void captureOfAScrolledCard();
     void printTwice();
     void printFailure_data();
     void printFailure();
@@ -743,6 +746,33 @@ void ExportTest::printCard()
     QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), r));
     const QRect whole(0, 0, int(800 * r), int(894 * r)); // pixels the card covers fully
     QCOMPARE(saved.copy(whole), expected.copy(whole));
+}
+
+void ExportTest::captureOfAScrolledCard()
+{
+    // On a short window the card scrolls; its capture is still the whole
+    // card, the same as in a window of the minimum size, wherever it stands.
+    auto pngOf = [](MainWindow *window) {
+        const auto future = window->homePage()->state()->captureController.capture();
+        if (!finishes(future) || !future.result())
+            return QImage();
+        return argb(QImage::fromData(future.result()->png, "PNG"));
+    };
+    auto full = CardTestSupport::showWindow({800, 950});
+    QVERIFY(full);
+    const QImage expected = pngOf(full.get());
+    QCOMPARE(expected.size(), captureSize(QSizeF(800, 894), runRatio()));
+    full.reset();
+
+    auto shortWindow = CardTestSupport::showWindow({800, 600});
+    QVERIFY(shortWindow);
+    QScrollBar *bar = shortWindow->homePage()->state()->cardScroller()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    for (int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        QCOMPARE(pngOf(shortWindow.get()), expected);
+        QCOMPARE(bar->value(), value);
+    }
 }
 
 void ExportTest::printTwice()

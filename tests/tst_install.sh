@@ -34,7 +34,9 @@ desktop="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 
-for line in "Name=Dorsel menukaart" "Exec=menukaart" "Icon=$id" "Categories=Office;"; do
+# StartupWMClass: the class part of the window's WM_CLASS, the application name.
+for line in "Name=Dorsel menukaart" "Exec=menukaart" "Icon=$id" "Categories=Office;" \
+    "StartupWMClass=Dorsel menukaart"; do
     grep -qxF "$line" "$desktop" || fail "no '$line' in the desktop file"
 done
 grep -q '^Comment=' "$desktop" || fail "no English comment"

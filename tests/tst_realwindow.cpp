@@ -1,15 +1,55 @@
-// Runs the real start-up against a real X server (started by xvfb-run, no
-// window manager) and reads back what the X server knows of the window.
+// Runs the real start-up against a real X server (started by xvfb-run, with
+// no window manager or under openbox, on a large or a 1366x768 screen) and
+// reads back what the X server knows of the window.
+#include "TestHelpers.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
+#include "card/CardArea.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
+#include "export/CaptureController.h"
+#include "export/PreviewOverlay.h"
+#include "ui/ActionButton.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// Runs xdotool while the event loop goes on, so that the window reacts to
+// each step as it comes, as it would to a real pointer.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    if (!process.waitForStarted() ||
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QStringList at(QPoint p)
+{
+    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+}
+
+QToolButton *windowButton(QWidget *bar, const QString &name)
+{
+    for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+        if (b->accessibleName() == name && b->isVisible())
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class RealWindowTest : public QObject
 {
@@ -19,11 +59,17 @@ private slots:
     void xPropertiesOfTheWindow();
     void shownActiveAndFocused();
     void minimumSizeHolds();
+    void fitsTheScreen();
+    void printsTheWholeCard();
+    void tapOnTitleBarIsNoDrag();
     void dragMovesAndEdgesResize();
     void doubleClickMaximisesAndRestores();
+    void windowButtonsLoseHoverWhenTheWindowChanges();
+    void minimumSizeFollowsTheWorkArea();
 
 private:
     QString xprop(const QString &property);
+    QSize expectedMinimumSize() const;
 
     std::unique_ptr<MainWindow> m_window;
 };
@@ -34,12 +80,22 @@ void RealWindowTest::initTestCase()
     startProgram(m_window);
     QTRY_VERIFY(m_window && m_window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QProcess root;
+    root.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    QVERIFY(root.waitForFinished(10000));
+    qInfo() << "window manager:" << root.readAllStandardOutput().contains("window id")
+            << "work area:" << m_window->screen()->availableGeometry();
+}
+
+QSize RealWindowTest::expectedMinimumSize() const
+{
+    return QSize(800, 950).boundedTo(m_window->screen()->availableGeometry().size());
 }
 
 QString RealWindowTest::xprop(const QString &property)
 {
     QProcess process;
-    process.start("xprop", {"-id", QString::number(m_window->winId()), property});
+    process.start("xprop", {"-len", "1000000", "-id", QString::number(m_window->winId()), property});
     if (!process.waitForFinished(10000))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -51,7 +107,11 @@ void RealWindowTest::xPropertiesOfTheWindow()
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Veltra - menukaarten generator\""));
     QCOMPARE(xprop("WM_NAME").trimmed(),
              QStringLiteral("WM_NAME(STRING) = \"Veltra - menukaarten generator\""));
-    QVERIFY2(xprop("WM_NORMAL_HINTS").contains("program specified minimum size: 800 by 950"),
+    const QSize minimum = expectedMinimumSize();
+    QVERIFY2(xprop("WM_NORMAL_HINTS")
+                 .contains(QStringLiteral("program specified minimum size: %1 by %2")
+                               .arg(minimum.width())
+                               .arg(minimum.height())),
              qPrintable(xprop("WM_NORMAL_HINTS")));
     // No system decorations: the decorations field of the Motif hints is 0.
     const QString motif = xprop("_MOTIF_WM_HINTS");
@@ -59,6 +119,18 @@ void RealWindowTest::xPropertiesOfTheWindow()
     QVERIFY(!xprop("_NET_WM_STATE").contains("SKIP_TASKBAR"));
     QVERIFY(xprop("_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_NORMAL"));
     QVERIFY(!xprop("WM_TRANSIENT_FOR").contains("window id"));
+
+    // The program's icon, from the task bar's smallest size to 256.
+    const QString icon = xprop("_NET_WM_ICON");
+    for (const char *size : {"16 x 16", "32 x 32", "48 x 48", "256 x 256"})
+        QVERIFY2(icon.contains(size), qPrintable(icon.left(200)));
+
+    // Task bars match the window to its launcher entry by WM_CLASS's class.
+    const QRegularExpression wmClass(R"re(WM_CLASS\(STRING\) = "[^"]*", "([^"]*)")re");
+    const QRegularExpressionMatch match = wmClass.match(xprop("WM_CLASS"));
+    QVERIFY2(match.hasMatch(), qPrintable(xprop("WM_CLASS")));
+    QSettings desktopFile(QStringLiteral(MENUKAART_DESKTOP_FILE), QSettings::IniFormat);
+    QCOMPARE(match.captured(1), desktopFile.value("Desktop Entry/StartupWMClass").toString());
 }
 
 void RealWindowTest::shownActiveAndFocused()
@@ -72,9 +144,82 @@ void RealWindowTest::shownActiveAndFocused()
 
 void RealWindowTest::minimumSizeHolds()
 {
-    QCOMPARE(m_window->minimumSize(), QSize(800, 950));
+    QCOMPARE(m_window->minimumSize(), expectedMinimumSize());
     m_window->resize(600, 700);
-    QCOMPARE(m_window->size(), QSize(800, 950));
+    QTRY_COMPARE(m_window->size(), expectedMinimumSize());
+}
+
+void RealWindowTest::fitsTheScreen()
+{
+    // The whole window on the work area, the print button on screen at the
+    // window's corner; the card keeps its height and scrolls when short.
+    const QRect area = m_window->screen()->availableGeometry();
+    QVERIFY2(area.contains(m_window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(m_window->x())
+                            .arg(m_window->y())
+                            .arg(m_window->width())
+                            .arg(m_window->height())));
+    MyHomePageState *state = m_window->homePage()->state();
+    ActionButton *button = state->printButton();
+    const QRect onScreen(button->mapToGlobal(QPoint()), button->size());
+    QVERIFY(area.contains(onScreen));
+    QVERIFY(button->isVisible());
+    QCOMPARE(state->cardArea()->size(), QSize(800, qMax(894, m_window->height() - 56)));
+}
+
+void RealWindowTest::printsTheWholeCard()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingDirectory workingDirectory(dir.path());
+    MyHomePageState *state = m_window->homePage()->state();
+    ActionButton *button = state->printButton();
+
+    // The real pointer and keyboard: the button is reachable on screen.
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    QVERIFY(xdotool(at(centre) + QStringList{"click", "1"}));
+    QTRY_VERIFY(m_window->findChild<PreviewOverlay *>());
+    QVERIFY(xdotool({"key", "Escape"}));
+    const QString file = dir.filePath("menu.png");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && QImage(file).width() > 0, 10000);
+    const QImage saved(file);
+    const qreal ratio = m_window->devicePixelRatioF();
+    QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), ratio));
+
+    // The large screen's picture is the one every other screen must equal.
+    const QString written = qEnvironmentVariable("REALWINDOW_WRITE_REFERENCE");
+    if (!written.isEmpty()) {
+        QFile::remove(written);
+        QVERIFY(QFile::copy(file, written));
+    }
+    const QString reference = qEnvironmentVariable("REALWINDOW_REFERENCE");
+    if (!reference.isEmpty()) {
+        const QImage expected(reference);
+        QVERIFY2(!expected.isNull(), qPrintable(reference));
+        QCOMPARE(saved.size(), expected.size());
+        QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void RealWindowTest::tapOnTitleBarIsNoDrag()
+{
+    // A touchpad tap: press and release about 1 ms apart, then the pointer
+    // moves on with no button held. The window stays where it is.
+    TitleBar *bar = m_window->homePage()->state()->titleBar();
+    const QPoint start = m_window->pos();
+    const QPoint grip = bar->mapToGlobal(QPoint(200, 28));
+    // (The short sleep after the release keeps the X server's pointer warp
+    // from overtaking the queued release.)
+    QVERIFY(xdotool(at(grip) +
+                    QStringList{"mousedown", "1", "sleep", "0.001", "mouseup", "1", "sleep", "0.05"} +
+                    at(grip + QPoint(60, 40)) + QStringList{"sleep", "0.2"} +
+                    at(grip + QPoint(120, 80)) + QStringList{"sleep", "0.3"} +
+                    at(grip + QPoint(90, 60))));
+    QTest::qWait(500);
+    QCOMPARE(m_window->pos(), start);
+    QVERIFY(!m_window->isMaximized());
 }
 
 void RealWindowTest::dragMovesAndEdgesResize()
@@ -86,7 +231,7 @@ void RealWindowTest::dragMovesAndEdgesResize()
                                 "mousedown", "1", "sleep", "0.2",
                                 "mousemove", QString::number(to.x()), QString::number(to.y()),
                                 "sleep", "0.2", "mouseup", "1"};
-        return QProcess::execute("xdotool", steps) == 0;
+        return xdotool(steps);
     };
     TitleBar *bar = m_window->homePage()->state()->titleBar();
     const QPoint start = m_window->pos();
@@ -107,20 +252,64 @@ void RealWindowTest::doubleClickMaximisesAndRestores()
     const QRect normal = m_window->geometry();
     const QPoint grip = bar->mapToGlobal(QPoint(200, 28));
     auto doubleClick = [grip] {
-        return QProcess::execute("xdotool", {"mousemove", QString::number(grip.x()),
-                                             QString::number(grip.y()), "click", "--repeat", "2",
-                                             "--delay", "80", "1"}) == 0;
+        return xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()),
+                        "click", "--repeat", "2", "--delay", "80", "1"});
     };
     QVERIFY(doubleClick());
     QTRY_VERIFY(m_window->isMaximized());
     QTRY_COMPARE(m_window->geometry(), m_window->screen()->availableGeometry());
 
     const QPoint restoreGrip = bar->mapToGlobal(QPoint(200, 28));
-    QProcess::execute("xdotool", {"mousemove", QString::number(restoreGrip.x()),
-                                  QString::number(restoreGrip.y()), "click", "--repeat", "2",
-                                  "--delay", "80", "1"});
+    QVERIFY(xdotool({"mousemove", QString::number(restoreGrip.x()),
+                     QString::number(restoreGrip.y()), "click", "--repeat", "2", "--delay", "80",
+                     "1"}));
     QTRY_VERIFY(!m_window->isMaximized());
     QTRY_COMPARE(m_window->geometry(), normal);
+}
+
+void RealWindowTest::windowButtonsLoseHoverWhenTheWindowChanges()
+{
+    // A click on maximise, then on restore: the window changes under a
+    // pointer that stands still, and the clicked button is left behind.
+    TitleBar *bar = m_window->homePage()->state()->titleBar();
+    QVERIFY(!m_window->isMaximized());
+    for (const char *name : {"Maximaliseren", "Herstellen"}) {
+        QToolButton *button = windowButton(bar, QString::fromUtf8(name));
+        QVERIFY2(button, name);
+        const bool wasMaximized = m_window->isMaximized();
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        QVERIFY(xdotool(at(centre)));
+        QTRY_VERIFY(button->underMouse());
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_VERIFY(m_window->isMaximized() != wasMaximized);
+        QTest::qWait(400);
+        QVERIFY(!button->rect().contains(button->mapFromGlobal(QCursor::pos())));
+        QVERIFY2(!button->underMouse(), name);
+    }
+}
+
+void RealWindowTest::minimumSizeFollowsTheWorkArea()
+{
+    // Without a window manager the test can play one: a panel appears and
+    // the work area shrinks, then it goes again.
+    QProcess root;
+    root.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    QVERIFY(root.waitForFinished(10000));
+    if (root.readAllStandardOutput().contains("window id"))
+        QSKIP("the window manager owns the work area");
+    const QRect screen = m_window->screen()->geometry();
+    auto setWorkArea = [&](int height) {
+        return QProcess::execute("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set",
+                                           "_NET_WORKAREA",
+                                           QStringLiteral("0, 0, %1, %2")
+                                               .arg(screen.width())
+                                               .arg(height)}) == 0;
+    };
+    QVERIFY(setWorkArea(700));
+    QTRY_COMPARE(m_window->screen()->availableGeometry().height(), 700);
+    QTRY_COMPARE(m_window->minimumSize(), QSize(800, 700));
+    QVERIFY(setWorkArea(screen.height()));
+    QTRY_COMPARE(m_window->minimumSize(), expectedMinimumSize());
 }
 
 QTEST_MAIN(RealWindowTest)

@@ -26,6 +26,9 @@ private slots:
     void setupRequestsInOrder();
     void failedRequestEndsTheSequence_data();
     void failedRequestEndsTheSequence();
+    void minimumSizeFitsTheScreen_data();
+    void minimumSizeFitsTheScreen();
+    void minimumSizeFollowsTheScreen();
     void startUpOnEachSystem_data();
     void startUpOnEachSystem();
 };
@@ -120,6 +123,71 @@ void WindowSetupTest::failedRequestEndsTheSequence()
     // Give any wrongly continuing chain the chance to send more.
     QTest::qWait(20);
     QCOMPARE(service.requests, expected);
+}
+
+void WindowSetupTest::minimumSizeFitsTheScreen_data()
+{
+    QTest::addColumn<QSizeF>("available");
+    QTest::addColumn<QString>("request");
+
+    QTest::newRow("room for 800x950") << QSizeF(1920, 1160) << "setMinimumSize(800,950,1.25)";
+    QTest::newRow("exactly 800x950") << QSizeF(800, 950) << "setMinimumSize(800,950,1.25)";
+    QTest::newRow("1366x768 less a panel") << QSizeF(1366, 738) << "setMinimumSize(800,738,1.25)";
+    QTest::newRow("1920x1080 at 150%") << QSizeF(1280, 720) << "setMinimumSize(800,720,1.25)";
+    QTest::newRow("narrow and short") << QSizeF(700.5, 600) << "setMinimumSize(700.5,600,1.25)";
+    QTest::newRow("narrow only") << QSizeF(640, 1000) << "setMinimumSize(640,950,1.25)";
+    QTest::newRow("unknown") << QSizeF() << "setMinimumSize(800,950,1.25)";
+}
+
+void WindowSetupTest::minimumSizeFitsTheScreen()
+{
+    QFETCH(QSizeF, available);
+    QFETCH(QString, request);
+
+    RecordingWindowService service;
+    service.available = available;
+    QFuture<void> setup = WindowSetup::run(service);
+    QTRY_VERIFY(setup.isFinished());
+    // Only the numbers change, never the requests or their order.
+    QStringList expected = QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized",
+                                       "isMinimized"} +
+                           settings + showAndFocus;
+    expected[4] = request;
+    QTRY_COMPARE(service.requests, expected);
+}
+
+void WindowSetupTest::minimumSizeFollowsTheScreen()
+{
+    RecordingWindowService service;
+    QFuture<void> setup = WindowSetup::run(service);
+    QTRY_VERIFY(setup.isFinished());
+    QTRY_COMPARE(service.requests.size(), 11);
+    QVERIFY(service.availableSizeChanged);
+    auto changeTo = [&](QSizeF available, qreal ratio) {
+        service.requests.clear();
+        service.available = available;
+        service.ratio = ratio;
+        service.availableSizeChanged();
+        QTest::qWait(10);
+        return service.requests;
+    };
+
+    // Moved to a laptop's screen, then a panel appears, then back.
+    QCOMPARE(changeTo({1366, 768}, 1.25), QStringList{"setMinimumSize(800,768,1.25)"});
+    QCOMPARE(changeTo({1366, 738}, 1.25), QStringList{"setMinimumSize(800,738,1.25)"});
+    QCOMPARE(changeTo({1366, 738}, 1.25), QStringList());
+    QCOMPARE(changeTo({1366, 738}, 1.0), QStringList{"setMinimumSize(800,738,1)"});
+    QCOMPARE(changeTo({2560, 1400}, 1.0), QStringList{"setMinimumSize(800,950,1)"});
+    // Between screens with room nothing is asked again.
+    QCOMPARE(changeTo({1920, 1160}, 1.0), QStringList());
+
+    // A setup that ended before the minimum size does not follow the screen.
+    RecordingWindowService failing;
+    failing.failAt = "isMaximized";
+    QFuture<void> ended = WindowSetup::run(failing);
+    QTRY_VERIFY(ended.isFinished());
+    QTest::qWait(20);
+    QVERIFY(!failing.availableSizeChanged);
 }
 
 void WindowSetupTest::startUpOnEachSystem_data()

@@ -5,8 +5,22 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
+
+namespace {
+
+// The program's icon at the sizes rendered from its SVG at build time.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/menukaart-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
 
 std::unique_ptr<MainWindow> MyApp::build() const
 {
@@ -15,6 +29,7 @@ std::unique_ptr<MainWindow> MyApp::build() const
     QApplication::setApplicationName(applicationTitle);
     // Lets desktops match the window with its installed launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("nl.dorsel.menukaart"));
+    QApplication::setWindowIcon(windowIcon());
     // One style everywhere, so the card looks (and exports) the same on every system.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Theme::palette(QApplication::style()->standardPalette()));

@@ -97,6 +97,10 @@ void MenuTextField::insertFromMimeData(const QMimeData *source)
 
 void MenuTextField::keyPressEvent(QKeyEvent *event)
 {
+    if (event == QKeySequence::MoveToNextPage || event == QKeySequence::MoveToPreviousPage) {
+        event->ignore();
+        return;
+    }
     const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = newLine ? QStringLiteral("\n") : event->text();
     const bool inserts = newLine || (!typed.isEmpty() && typed.at(0).isPrint());

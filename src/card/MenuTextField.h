@@ -4,7 +4,8 @@
 
 // A slot's multi-line text: no frame and no fill, so the text stands on the
 // band's white; font size 14; wraps at its width; exactly five lines tall
-// whatever it holds, further lines scroll inside it.
+// whatever it holds, further lines scroll inside it. Page Up and Page Down
+// are left to the page, which scrolls the card with them.
 //
 // It holds at most maxLength characters, whether typed, pasted or dropped:
 // the five lines show about 150, so no menu text comes near 2000, while a

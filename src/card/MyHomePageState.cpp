@@ -1,11 +1,13 @@
 #include "card/MyHomePageState.h"
 
 #include "card/CardArea.h"
+#include "card/CardScrollArea.h"
 #include "card/MenuTextField.h"
 #include "card/MyHomePage.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
 #include "platform/FileOpenDialog.h"
+#include "platform/WindowSetup.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
@@ -28,9 +30,13 @@ void MyHomePageState::composePage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_titleBar = new TitleBar(m_page->title, m_page);
-    m_cardArea = new CardArea(m_page);
+    m_cardArea = new CardArea;
+    // The card keeps the height it has in a window of the minimum height;
+    // a shorter window scrolls it.
+    m_cardScroller = new CardScrollArea(
+        m_cardArea, int(WindowSetup::minimumHeight) - Theme::titleBarHeight, m_page);
     layout->addWidget(m_titleBar);
-    layout->addWidget(m_cardArea, 1);
+    layout->addWidget(m_cardScroller, 1);
     captureController.bind(m_cardArea);
     // A picture chosen just before the print button is pressed belongs in the capture.
     captureController.setPendingWork([this] {
@@ -45,8 +51,9 @@ void MyHomePageState::composePage()
         return reading;
     });
 
-    // A child of the page, not of the card: it floats over the card but is
-    // never part of a capture of it.
+    // A child of the page, not of the card: it floats over the card, stays
+    // at the window's corner however the card is scrolled, and is never part
+    // of a capture of it.
     m_printButton = new ActionButton(Icons::printer(Theme::onPrimary()),
                                      QStringLiteral("Maak screenshot"), m_page);
     m_printButton->raise();

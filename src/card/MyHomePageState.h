@@ -14,6 +14,7 @@
 
 class ActionButton;
 class CardArea;
+class CardScrollArea;
 class FileOpenDialog;
 class MyHomePage;
 class TitleBar;
@@ -58,6 +59,7 @@ public:
 
     TitleBar *titleBar() const { return m_titleBar; }
     CardArea *cardArea() const { return m_cardArea; }
+    CardScrollArea *cardScroller() const { return m_cardScroller; }
     ActionButton *printButton() const { return m_printButton; }
     SlotRow *row(const QString &letter) const { return m_rows.value(letter); }
 
@@ -68,6 +70,7 @@ private:
     MyHomePage *m_page;
     TitleBar *m_titleBar = nullptr;
     CardArea *m_cardArea = nullptr;
+    CardScrollArea *m_cardScroller = nullptr;
     ActionButton *m_printButton = nullptr;
     QMap<QString, QPointer<SlotRow>> m_rows;
     std::unique_ptr<FileOpenDialog> m_fileOpenDialog;

@@ -1,8 +1,10 @@
 #include "platform/QtWindowService.h"
 
 #include "platform/DeferredReply.h"
+#include "platform/ScreenWatcher.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QtMath>
 
 QtWindowService &QtWindowService::instance()
@@ -163,4 +165,17 @@ QFuture<void> QtWindowService::focus()
 qreal QtWindowService::devicePixelRatio() const
 {
     return m_window ? m_window->devicePixelRatioF() : qApp->devicePixelRatio();
+}
+
+QSizeF QtWindowService::availableSize() const
+{
+    QScreen *screen = m_window ? m_window->screen() : QGuiApplication::primaryScreen();
+    return screen ? QSizeF(screen->availableGeometry().size()) : QSizeF();
+}
+
+void QtWindowService::onAvailableSizeChanged(std::function<void()> handler)
+{
+    delete m_screenWatcher;
+    if (m_window)
+        m_screenWatcher = new ScreenWatcher(m_window, std::move(handler));
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class ScreenWatcher;
+
 // The window service over a Qt top-level widget. Works the same on every
 // system; the "hidden title bar" is a frameless window whose page draws the
 // window buttons itself.
@@ -36,6 +38,8 @@ public:
     QFuture<void> showWindow(bool inactive) override;
     QFuture<void> focus() override;
     qreal devicePixelRatio() const override;
+    QSizeF availableSize() const override;
+    void onAvailableSizeChanged(std::function<void()> handler) override;
 
 private:
     QFuture<void> withWindow(const std::function<void(QWidget &)> &request);
@@ -46,4 +50,5 @@ private:
     std::function<void(bool)> m_setWindowButtonsVisible;
     std::vector<QPromise<void>> m_readyWaiters;
     bool m_setupPending = false;
+    QPointer<ScreenWatcher> m_screenWatcher;
 };

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 // Requests to the desktop's window management for the one main window.
 // Every request answers later on the UI thread; a failed request fails its
@@ -37,4 +38,11 @@ public:
 
     // The device pixel ratio of the window's display as the toolkit reports it.
     virtual qreal devicePixelRatio() const = 0;
+
+    // The work area of the window's screen (without panels and task bars) in
+    // logical pixels; empty when the service cannot tell.
+    virtual QSizeF availableSize() const = 0;
+    // Called whenever the window moves to another screen or its screen's
+    // work area changes. Replaces any handler set before.
+    virtual void onAvailableSizeChanged(std::function<void()> handler) = 0;
 };

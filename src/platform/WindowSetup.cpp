@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace WindowSetup {
 namespace {
@@ -22,7 +24,39 @@ QFuture<void> quietly(QFuture<void> future)
     return future.onFailed([] {});
 }
 
+// Asks for the minimum size that fits the window's screen now.
+QFuture<void> requestMinimumSize(WindowService &s)
+{
+    return s.setMinimumSize(boundedMinimumSize(s.availableSize()), s.devicePixelRatio());
+}
+
+// From now on, a change of screen or work area that changes the bounded
+// minimum size (or the ratio it is sent with) requests it anew.
+void followScreenChanges(WindowService &s)
+{
+    auto last = std::make_shared<std::pair<QSizeF, qreal>>(
+        boundedMinimumSize(s.availableSize()), s.devicePixelRatio());
+    s.onAvailableSizeChanged([&s, last] {
+        const std::pair<QSizeF, qreal> now(boundedMinimumSize(s.availableSize()),
+                                           s.devicePixelRatio());
+        if (now == *last)
+            return;
+        *last = now;
+        quietly(s.setMinimumSize(now.first, now.second));
+    });
+}
+
 } // namespace
+
+QSizeF boundedMinimumSize(QSizeF available)
+{
+    QSizeF size(minimumWidth, minimumHeight);
+    if (available.width() > 0)
+        size.setWidth(qMin(size.width(), available.width()));
+    if (available.height() > 0)
+        size.setHeight(qMin(size.height(), available.height()));
+    return size;
+}
 
 QFuture<void> run(WindowService &s)
 {
@@ -35,10 +69,9 @@ QFuture<void> run(WindowService &s)
             .unwrap()
             .then(ctx, [&s] { return correctIf(s.isMinimized(), [&s] { return s.restore(); }); })
             .unwrap()
-            .then(ctx, [&s] {
-                return s.setMinimumSize(QSizeF(minimumWidth, minimumHeight), s.devicePixelRatio());
-            })
+            .then(ctx, [&s] { return requestMinimumSize(s); })
             .unwrap()
+            .then(ctx, [&s] { followScreenChanges(s); })
             .then(ctx, [&s] { return s.setSkipTaskbar(false); })
             .unwrap()
             .then(ctx, [&s] { return s.setTitle(windowTitle); })

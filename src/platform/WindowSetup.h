@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QSizeF>
 #include <QString>
 
 class WindowService;
@@ -12,9 +13,15 @@ inline const QString windowTitle = QStringLiteral("Veltra - menukaarten generato
 constexpr qreal minimumWidth = 800;
 constexpr qreal minimumHeight = 950;
 
+// The minimum size requested on a screen whose work area is available: in
+// each dimension the fixed minimum, or the work area where that is smaller.
+QSizeF boundedMinimumSize(QSizeF available);
+
 // Brings the window into the normal state, applies the settings, then shows
 // and focuses it. Each request waits for the one before; a failed request
-// ends the sequence quietly. The future finishes when the show step has
+// ends the sequence quietly. Once the minimum size has been set, it is
+// requested again whenever the window's screen or work area changes what
+// it must be. The future finishes when the show step has
 // been requested (or the sequence ended).
 QFuture<void> run(WindowService &service);
 

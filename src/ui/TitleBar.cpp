@@ -3,6 +3,8 @@
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 constexpr int leadingWidth = 56;
@@ -141,9 +144,48 @@ void TitleBar::showEvent(QShowEvent *event)
 
 bool TitleBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
-        updateMaximizeButton();
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            updateMaximizeButton();
+            clearStaleHover();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            clearStaleHover();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TitleBar::clearStaleHover()
+{
+    // When the window moves away under a pointer that stands still, X11
+    // reports no leave to the button that was clicked: it would keep its
+    // hover highlight until the pointer moves. Tell the window where the
+    // pointer is now, so that the toolkit's own enter and leave follow.
+    QWindow *handle = window()->windowHandle();
+    if (!handle || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const QPoint pointer = QCursor::pos();
+    const auto buttons = findChildren<QToolButton *>();
+    const bool stale = std::any_of(buttons.begin(), buttons.end(), [pointer](QToolButton *b) {
+        return b->underMouse() && !b->rect().contains(b->mapFromGlobal(pointer));
+    });
+    if (!stale)
+        return;
+    const QPointF local = handle->mapFromGlobal(QPointF(pointer));
+    if (QRectF(QPointF(), handle->size()).contains(local)) {
+        QMouseEvent move(QEvent::MouseMove, local, local, QPointF(pointer), Qt::NoButton,
+                         Qt::NoButton, QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(handle, &move);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(handle, &leave);
+    }
 }
 
 void TitleBar::updateMaximizeButton()
@@ -188,29 +230,52 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !window()->isWindow())
         return QWidget::mousePressEvent(event);
-    QWindow *handle = window()->windowHandle();
-    if (handle && handle->startSystemMove())
-        return;
-    // No system move available: follow the mouse ourselves.
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    // A move starts only once the pointer moves with the button held: a
+    // system move started on a short tap would outlive the release.
+    m_pressed = true;
+    m_pressPos = event->globalPosition().toPoint();
 }
 
 void TitleBar::mouseMoveEvent(QMouseEvent *event)
 {
+    const QPoint pos = event->globalPosition().toPoint();
+    if (m_pressed && !(event->buttons() & Qt::LeftButton))
+        m_pressed = false;
+    if (m_pressed && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        startMove(pos);
+    }
     if (m_dragging && !window()->isMaximized())
-        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+        window()->move(pos - m_dragOffset);
     QWidget::mouseMoveEvent(event);
+}
+
+void TitleBar::startMove(QPoint globalPos)
+{
+    QWidget *w = window();
+    const QPoint pressOffset = m_pressPos - w->pos();
+    // The spot pressed stays under the pointer: the window first catches up
+    // with the distance already moved, then follows the pointer from here.
+    if (w->windowState() == Qt::WindowNoState)
+        w->move(globalPos - pressOffset);
+    QWindow *handle = w->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    // No system move available: follow the mouse ourselves.
+    m_dragging = true;
+    m_dragOffset = pressOffset;
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_pressed = false;
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
 
 void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_pressed = false;
     if (event->button() == Qt::LeftButton)
         toggleMaximized();
 }

@@ -7,8 +7,9 @@ class QLabel;
 class QToolButton;
 
 // A page's 56-tall title bar in the primary colour. It also stands in for
-// the system title bar of a frameless window: dragging it moves the window,
-// a double click maximises or restores it, and it can show the window
+// the system title bar of a frameless window: dragging it moves the window
+// (once the pointer has moved past the drag distance with the button held,
+// so a tap is no drag), a double click maximises or restores it, and it can show the window
 // buttons (minimise, maximise/restore, close) at its right.
 class TitleBar : public QWidget
 {
@@ -40,12 +41,17 @@ private:
     QToolButton *makeButton(const QString &name);
     void toggleMaximized();
     void updateMaximizeButton();
+    void startMove(QPoint globalPos);
+    void clearStaleHover();
 
     QLabel *m_title;
     QToolButton *m_back;
     QWidget *m_windowButtons;
     QToolButton *m_maximize;
     QWidget *m_watchedWindow = nullptr;
+    // A left press on the bar that may still become a move.
+    bool m_pressed = false;
+    QPoint m_pressPos;
     // Manual move for platforms without a system move (no window manager).
     bool m_dragging = false;
     QPoint m_dragOffset;
