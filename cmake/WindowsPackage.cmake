@@ -50,6 +50,10 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     list(APPEND menukaart_mingw_runtime ${path})
 endforeach()
 install(FILES ${menukaart_mingw_runtime} DESTINATION .)
+# The licence of the DejaVu font compiled into the program.
+find_file(MENUKAART_DEJAVU_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+install(FILES ${MENUKAART_DEJAVU_LICENCE} DESTINATION . RENAME DejaVu-font-licence.txt)
 # Where the Wine tests find the DLLs without an install.
 set(MENUKAART_WINDOWS_DLL_DIRS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
 foreach(path ${menukaart_mingw_runtime})
