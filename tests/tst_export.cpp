@@ -639,13 +639,20 @@ void ExportTest::writeFailure_data()
 {
     QTest::addColumn<WriteFault>("fault");
     QTest::addColumn<QString>("reason");
+#ifdef Q_OS_WIN
+    // The system's own text, which differs between Windows versions and Wine.
+    QTest::newRow("directory missing") << WriteFault::MissingDirectory << QString();
+    QTest::newRow("parent is a file") << WriteFault::ParentIsFile << QString();
+#else
     QTest::newRow("directory missing") << WriteFault::MissingDirectory
                                        << QStringLiteral("No such file or directory");
     QTest::newRow("parent is a file") << WriteFault::ParentIsFile
                                       << QStringLiteral("Not a directory");
+#endif
+#ifdef Q_OS_UNIX
+    // Windows keeps a working directory from being removed.
     QTest::newRow("working directory removed") << WriteFault::WorkingDirectoryGone
                                                << QStringLiteral("working directory");
-#ifdef Q_OS_UNIX
     QTest::newRow("file too large, old file kept") << WriteFault::FileTooLarge
                                                    << QStringLiteral("File too large");
 #endif
@@ -808,9 +815,12 @@ void ExportTest::printFailure_data()
     QTest::newRow("card area not on screen")
         << PrintFault::CardHidden
         << QStringLiteral("No picture of the card: the card area is not on screen");
+#ifdef Q_OS_UNIX
+    // Windows keeps a working directory from being removed.
     QTest::newRow("working directory cannot be written")
         << PrintFault::WorkingDirectoryGone
         << QStringLiteral("menu.png: The working directory no longer exists");
+#endif
 }
 
 void ExportTest::printFailure()

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "card/MyHomePage.h"
+#include "ui/ShippedFont.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -33,5 +34,7 @@ std::unique_ptr<MainWindow> MyApp::build() const
     // One style everywhere, so the card looks (and exports) the same on every system.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Theme::palette(QApplication::style()->standardPalette()));
+    // The same face everywhere, for the same card everywhere.
+    QApplication::setFont(ShippedFont::applied(QApplication::font()));
     return std::make_unique<MainWindow>(new MyHomePage(homePageTitle));
 }

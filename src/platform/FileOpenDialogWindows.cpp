@@ -1,5 +1,6 @@
 #include "platform/FileOpenDialogWindows.h"
 
+#include "platform/FileOpenDialogWin32.h"
 #include "platform/FileOpenDialogWindowsRequest.h"
 
 #include <QCoreApplication>
@@ -8,14 +9,12 @@
 
 #include <memory>
 #include <thread>
-#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 #include <commdlg.h>
-#include <objbase.h>
 
 using Request = FileOpenDialogWindowsRequest;
 static_assert(Request::Explorer == OFN_EXPLORER, "OFN_EXPLORER");
@@ -23,43 +22,6 @@ static_assert(Request::FileMustExist == OFN_FILEMUSTEXIST, "OFN_FILEMUSTEXIST");
 static_assert(Request::HideReadOnly == OFN_HIDEREADONLY, "OFN_HIDEREADONLY");
 static_assert(Request::NoChangeDir == OFN_NOCHANGEDIR, "OFN_NOCHANGEDIR");
 static_assert(Request::AllowMultiSelect == OFN_ALLOWMULTISELECT, "OFN_ALLOWMULTISELECT");
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "QString::utf16() is passed as wchar_t");
-
-namespace {
-
-const wchar_t *wide(const QString &text)
-{
-    return reinterpret_cast<const wchar_t *>(text.utf16());
-}
-
-// Runs on the worker thread; touches no Qt object but its own copies.
-QStringList showDialog(const Request &request)
-{
-    // The Explorer-style dialog uses the shell, which wants COM on its thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-
-    std::vector<wchar_t> file(Request::FileBufferSize, L'\0');
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = nullptr;
-    ofn.lpstrFilter = request.filterBuffer.isEmpty() ? nullptr : wide(request.filterBuffer);
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = DWORD(file.size());
-    ofn.lpstrTitle = wide(request.title);
-    ofn.lpstrInitialDir = request.initialDir.isEmpty() ? nullptr : wide(request.initialDir);
-    ofn.Flags = DWORD(request.flags);
-
-    QStringList paths;
-    if (GetOpenFileNameW(&ofn))
-        paths = Request::answerPaths(QString::fromWCharArray(file.data(), int(file.size())));
-
-    if (SUCCEEDED(com))
-        CoUninitialize();
-    return paths;
-}
-
-} // namespace
 
 QFuture<QStringList> FileOpenDialogWindows::open(const FileOpenRequest &request)
 {
@@ -67,14 +29,21 @@ QFuture<QStringList> FileOpenDialogWindows::open(const FileOpenRequest &request)
     promise->start();
     QFuture<QStringList> future = promise->future();
 
-    // The UI thread's application object receives the answer.
+    const Request r = Request::from(request);
+    Win32OpenFileCall call;
+    call.filter = r.filterBuffer.toStdWString();
+    call.title = r.title.toStdWString();
+    call.initialDir = r.initialDir.toStdWString();
+    call.flags = r.flags;
+
+    // The UI thread's application object receives the answer as one queued call.
     QObject *receiver = QCoreApplication::instance();
-    std::thread([promise, receiver, call = Request::from(request)] {
-        const QStringList paths = showDialog(call);
+    std::thread([promise, receiver, call] {
+        const std::wstring buffer = showOpenFileDialog(call);
         QMetaObject::invokeMethod(
             receiver,
-            [promise, paths] {
-                promise->addResult(paths);
+            [promise, buffer] {
+                promise->addResult(Request::answerPaths(QString::fromStdWString(buffer)));
                 promise->finish();
             },
             Qt::QueuedConnection);

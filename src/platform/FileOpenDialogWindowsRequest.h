@@ -16,9 +16,6 @@ struct FileOpenDialogWindowsRequest {
     static constexpr quint32 SingleSelectionFlags =
         Explorer | FileMustExist | HideReadOnly | NoChangeDir;
 
-    // Room for long paths (and for several names when more than one may be chosen).
-    static constexpr int FileBufferSize = 32768;
-
     QString filterLabel;   // "Files (*.jpg,*.png)"
     QString filterPattern; // "*.jpg;*.png"
     QString filterBuffer;  // label NUL pattern NUL NUL; "" = no filter

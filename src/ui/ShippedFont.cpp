@@ -1,0 +1,33 @@
+#include "ui/ShippedFont.h"
+
+#include <QFontDatabase>
+#include <QtDebug>
+
+namespace {
+
+QString registeredFamily()
+{
+    static const QString family = [] {
+        QString name;
+        for (const char *file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
+            const int id = QFontDatabase::addApplicationFont(QLatin1String(file));
+            if (id < 0)
+                qWarning("Could not load the font %s", file);
+            else if (name.isEmpty())
+                name = QFontDatabase::applicationFontFamilies(id).value(0);
+        }
+        return name;
+    }();
+    return family;
+}
+
+} // namespace
+
+QFont ShippedFont::applied(const QFont &base)
+{
+    QFont font = base;
+    const QString family = registeredFamily();
+    if (!family.isEmpty())
+        font.setFamilies({family});
+    return font;
+}
