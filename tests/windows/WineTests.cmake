@@ -1,10 +1,10 @@
 # The cross-built tests run under Wine, offscreen, in the build's Wine prefix,
 # with the Windows Qt's DLLs and plugins and the MinGW runtime found where
 # they lie. Tests that run Linux programs (dialog programs, PDF readers, the
-# desktop-file validators), need an X window of Linux, or make what only Unix
-# has (FIFOs, device nodes, a removed working directory) stay on Linux.
+# desktop-file validators), need an X window of Linux, or remove the working
+# directory (which Windows refuses) stay on Linux.
 set(MENUKAART_LINUX_ONLY_TESTS tst_choosepicture tst_pdf tst_realwindow tst_cardpage tst_input
-    tst_hostilepictures tst_savenote)
+    tst_savenote)
 
 find_program(MENUKAART_WINE wine REQUIRED)
 set(MENUKAART_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
