@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core librsvg2-bin"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev fonts-dejavu-core librsvg2-bin"
 MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream openbox"
 # The Windows build (scripts/windows): MinGW-w64, Debian's Qt host tools for the Windows Qt, the
 # icon tools, NSIS for the installer, and Wine with xclip for the tests.

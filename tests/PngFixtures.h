@@ -30,6 +30,29 @@ inline void appendChunk(QByteArray &out, const char *type, const QByteArray &dat
     out.append(reinterpret_cast<const char *>(&crc), 4);
 }
 
+using Chunks = QList<QPair<QByteArray, QByteArray>>; // type and data, in file order
+
+// The chunks of a PNG file (of a well-formed one: no checks).
+inline Chunks chunksOf(const QByteArray &png)
+{
+    Chunks chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        chunks.append({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// A PNG file of these chunks, each with its right CRC.
+inline QByteArray assembled(const Chunks &chunks)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (const auto &[type, data] : chunks)
+        appendChunk(png, type.constData(), data);
+    return png;
+}
+
 inline QByteArray header(quint32 width, quint32 height, const Format &f)
 {
     QByteArray ihdr;
