@@ -1,0 +1,186 @@
+// Fuzz target: the row-by-row PNG reader (PngShrinkingReader) at several
+// target sizes, checked against Qt's own PNG decoder.
+//
+// The input is one byte of options, then the file:
+//   bits 0-1  the target size: the picture's own, 1x1, about a half by a
+//             third of it, or at most 189x142 (a slot at ratio 1); at most a
+//             megapixel
+//   bit 2     keep the chunks' CRCs as they are; without it they are made
+//             right first, so that mutations get past the CRC checks
+//
+// Where both the reader and Qt decode the file, the reader's result must be
+// what the same averaging makes of Qt's pixels, compared premultiplied,
+// within 1 for the rounding of 16-bit samples. Skipped where Qt differs for
+// reasons of its own:
+//   - chunks with a wrong CRC: libspng drops an ancillary chunk whose CRC is
+//     wrong, libpng (under Qt) warns and keeps some of them;
+//   - a tRNS key on a 16-bit picture: Qt reduces the samples to 8 bits and
+//     may compare the key after that, making other colours transparent;
+//   - iCCP, sRGB, gAMA and cHRM: Qt attaches a colour space to the image
+//     (and libpng may act on a broken one), the reader shows the samples as
+//     they are;
+//   - sBIT: libpng may scale the samples by their significant bits.
+//   - pictures over a megapixel: only to keep each run short.
+#include "card/AveragingShrinker.h"
+#include "card/PngShrinkingReader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstdlib>
+#include <zlib.h>
+
+namespace {
+
+struct Chunk
+{
+    QByteArray type;
+    qsizetype at; // of its length field
+    quint32 length;
+};
+
+// The chunks as far as they are whole.
+QList<Chunk> chunksOf(const QByteArray &png)
+{
+    QList<Chunk> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (length > quint32(png.size() - at - 12))
+            break;
+        chunks.append({png.mid(at + 4, 4), at, length});
+        at += 12 + qsizetype(length);
+    }
+    return chunks;
+}
+
+quint32 crcOf(const QByteArray &png, const Chunk &chunk)
+{
+    return quint32(crc32(0, reinterpret_cast<const Bytef *>(png.constData() + chunk.at + 4),
+                         uInt(chunk.length + 4)));
+}
+
+bool crcsRight(const QByteArray &png, const QList<Chunk> &chunks)
+{
+    for (const Chunk &chunk : chunks) {
+        const auto *stored = png.constData() + chunk.at + 8 + chunk.length;
+        if (qFromBigEndian<quint32>(stored) != crcOf(png, chunk))
+            return false;
+    }
+    return true;
+}
+
+void makeCrcsRight(QByteArray &png, const QList<Chunk> &chunks)
+{
+    for (const Chunk &chunk : chunks)
+        qToBigEndian(crcOf(png, chunk), png.data() + chunk.at + 8 + chunk.length);
+}
+
+QSize targetFor(QSize size, int choice)
+{
+    // The reader keeps sums for every target pixel: a target of a picture's
+    // own size only where that is small, as the slots' targets are.
+    constexpr qint64 ownSizeAtMost = 1 << 20;
+    switch (choice) {
+    case 0:
+        if (qint64(size.width()) * size.height() <= ownSizeAtMost)
+            return size;
+        return size.boundedTo(QSize(189, 142));
+    case 1:
+        return QSize(1, 1);
+    case 2:
+        return QSize((size.width() + 1) / 2, (size.height() + 2) / 3).boundedTo(QSize(1024, 1024));
+    default:
+        return size.boundedTo(QSize(189, 142));
+    }
+}
+
+bool qtDiffers(const QByteArray &png, const QList<Chunk> &chunks, bool crcsKept)
+{
+    if (crcsKept && !crcsRight(png, chunks))
+        return true;
+    const int depth = png.size() > 24 ? uchar(png[24]) : 0;
+    for (const Chunk &chunk : chunks) {
+        if (chunk.type == "iCCP" || chunk.type == "sRGB" || chunk.type == "gAMA" ||
+            chunk.type == "cHRM" || chunk.type == "sBIT" || (chunk.type == "tRNS" && depth == 16))
+            return true;
+    }
+    return false;
+}
+
+// What the reader would make of Qt's pixels.
+QImage shrunk(const QImage &image, QSize target)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    AveragingShrinker shrinker(argb.size(), target);
+    for (int y = 0; y < argb.height(); ++y)
+        shrinker.add(y, 0, 1, reinterpret_cast<const QRgb *>(argb.constScanLine(y)), argb.width());
+    return shrinker.result();
+}
+
+int difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            worst = qMax(worst, qAbs(qRed(p) - qRed(q)));
+            worst = qMax(worst, qAbs(qGreen(p) - qGreen(q)));
+            worst = qMax(worst, qAbs(qBlue(p) - qBlue(q)));
+            worst = qMax(worst, qAbs(qAlpha(p) - qAlpha(q)));
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int options = data[0];
+    QByteArray png(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QList<Chunk> chunks = chunksOf(png);
+    const bool crcsKept = options & 4;
+    if (!crcsKept)
+        makeCrcsRight(png, chunks);
+
+    QSize declared(1, 1);
+    if (png.size() >= 24) {
+        const quint32 w = qFromBigEndian<quint32>(png.constData() + 16);
+        const quint32 h = qFromBigEndian<quint32>(png.constData() + 20);
+        if (w >= 1 && h >= 1 && w <= quint32(PngShrinkingReader::maxSide) &&
+            h <= quint32(PngShrinkingReader::maxSide))
+            declared = QSize(int(w), int(h));
+    }
+    const QSize target = targetFor(declared, options & 3);
+
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    const QImage ours = PngShrinkingReader::read(buffer, target, &error);
+    if (ours.isNull() == error.isEmpty() || error.contains(QLatin1Char('\n')))
+        abort(); // a picture, or one line saying why not
+    if (ours.isNull())
+        return 0;
+    if (ours.size() != target)
+        abort();
+
+    if (qint64(declared.width()) * declared.height() > (1 << 20) ||
+        qtDiffers(png, chunks, crcsKept))
+        return 0;
+    QImage qt;
+    if (!qt.loadFromData(png, "PNG") || qt.size() != declared)
+        return 0;
+    const int worst = difference(ours, shrunk(qt, target));
+    if (worst > 1) {
+        qWarning("The reader's %dx%d picture differs from Qt's by %d", target.width(),
+                 target.height(), worst);
+        abort();
+    }
+    return 0;
+}
