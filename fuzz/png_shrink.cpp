@@ -10,22 +10,22 @@
 //
 // Where both the reader and Qt decode the file, the reader's result must be
 // what the same averaging makes of Qt's pixels, compared premultiplied,
-// within 1 for the rounding of 16-bit samples. Skipped where Qt differs for
-// reasons of its own:
-//   - chunks with a wrong CRC: libspng drops an ancillary chunk whose CRC is
-//     wrong, libpng (under Qt) warns and keeps some of them;
-//   - a tRNS key on a 16-bit picture: Qt reduces the samples to 8 bits and
-//     may compare the key after that, making other colours transparent;
-//   - iCCP, sRGB, gAMA and cHRM: Qt attaches a colour space to the image
-//     (and libpng may act on a broken one), the reader shows the samples as
-//     they are;
-//   - sBIT: libpng may scale the samples by their significant bits.
-//   - pictures over a megapixel: only to keep each run short.
+// within 1 for the rounding of 16-bit samples. Skipped where Qt 6.4 is
+// wrong: a 16-bit RGB picture with a tRNS key, whose pixels Qt gives
+// garbled and shifted along the row (grey 16-bit pictures with a key it
+// reads right). Also skipped, only to keep each run short: pictures over a
+// megapixel.
+//
+// Found to make no difference (Qt keeps them as the image's colour space
+// and leaves the samples as they are, as the reader does): gAMA, cHRM, sRGB,
+// iCCP and sBIT, broken ones too. Nor do wrong CRCs: both drop an ancillary
+// chunk whose CRC is wrong and refuse a critical one.
 #include "card/AveragingShrinker.h"
 #include "card/PngShrinkingReader.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <cstdint>
@@ -61,16 +61,6 @@ quint32 crcOf(const QByteArray &png, const Chunk &chunk)
                          uInt(chunk.length + 4)));
 }
 
-bool crcsRight(const QByteArray &png, const QList<Chunk> &chunks)
-{
-    for (const Chunk &chunk : chunks) {
-        const auto *stored = png.constData() + chunk.at + 8 + chunk.length;
-        if (qFromBigEndian<quint32>(stored) != crcOf(png, chunk))
-            return false;
-    }
-    return true;
-}
-
 void makeCrcsRight(QByteArray &png, const QList<Chunk> &chunks)
 {
     for (const Chunk &chunk : chunks)
@@ -96,14 +86,11 @@ QSize targetFor(QSize size, int choice)
     }
 }
 
-bool qtDiffers(const QByteArray &png, const QList<Chunk> &chunks, bool crcsKept)
+bool qtIsWrong(const QByteArray &png, const QList<Chunk> &chunks)
 {
-    if (crcsKept && !crcsRight(png, chunks))
-        return true;
-    const int depth = png.size() > 24 ? uchar(png[24]) : 0;
+    const bool rgb16 = png.size() > 25 && uchar(png[24]) == 16 && uchar(png[25]) == 2;
     for (const Chunk &chunk : chunks) {
-        if (chunk.type == "iCCP" || chunk.type == "sRGB" || chunk.type == "gAMA" ||
-            chunk.type == "cHRM" || chunk.type == "sBIT" || (chunk.type == "tRNS" && depth == 16))
+        if (rgb16 && chunk.type == "tRNS")
             return true;
     }
     return false;
@@ -140,13 +127,19 @@ int difference(const QImage &a, const QImage &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The decoders' warnings about damaged files, millions of them, would
+    // take more time than the decoding.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
+        return true;
+    }();
+    Q_UNUSED(quiet);
     if (size < 1)
         return 0;
     const int options = data[0];
     QByteArray png(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QList<Chunk> chunks = chunksOf(png);
-    const bool crcsKept = options & 4;
-    if (!crcsKept)
+    if (!(options & 4))
         makeCrcsRight(png, chunks);
 
     QSize declared(1, 1);
@@ -170,8 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ours.size() != target)
         abort();
 
-    if (qint64(declared.width()) * declared.height() > (1 << 20) ||
-        qtDiffers(png, chunks, crcsKept))
+    if (qint64(declared.width()) * declared.height() > (1 << 20) || qtIsWrong(png, chunks))
         return 0;
     QImage qt;
     if (!qt.loadFromData(png, "PNG") || qt.size() != declared)

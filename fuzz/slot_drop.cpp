@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QVariant>
 
@@ -62,6 +63,13 @@ void makeDropFolder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The decoders' warnings about damaged files, millions of them, would
+    // take more time than the decoding.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
+        return true;
+    }();
+    Q_UNUSED(quiet);
     makeDropFolder();
     // Pictures that claim more than this are refused before they are read:
     // keeps each run short, the decoders' paths stay the same.
