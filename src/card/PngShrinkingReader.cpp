@@ -58,6 +58,8 @@ QString reason(int code, const Source &source)
         return QStringLiteral("the PNG picture data ends early");
     case SPNG_ESIGNATURE:
         return QStringLiteral("not a PNG file");
+    case SPNG_EMEM:
+        return QStringLiteral("not enough memory to read the PNG");
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         return QStringLiteral("the PNG is more than %1 pixels wide or high")
