@@ -20,12 +20,13 @@
 // and leaves the samples as they are, as the reader does): gAMA, cHRM, sRGB,
 // iCCP and sBIT, broken ones too. Nor do wrong CRCs: both drop an ancillary
 // chunk whose CRC is wrong and refuse a critical one.
+#include "FuzzSupport.h"
+#include "PngFixtures.h"
 #include "card/AveragingShrinker.h"
 #include "card/PngShrinkingReader.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <cstdint>
@@ -106,34 +107,11 @@ QImage shrunk(const QImage &image, QSize target)
     return shrinker.result();
 }
 
-int difference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            worst = qMax(worst, qAbs(qRed(p) - qRed(q)));
-            worst = qMax(worst, qAbs(qGreen(p) - qGreen(q)));
-            worst = qMax(worst, qAbs(qBlue(p) - qBlue(q)));
-            worst = qMax(worst, qAbs(qAlpha(p) - qAlpha(q)));
-        }
-    }
-    return worst;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The decoders' warnings about damaged files, millions of them, would
-    // take more time than the decoding.
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
-        return true;
-    }();
-    Q_UNUSED(quiet);
+    FuzzSupport::quietImageWarnings();
     if (size < 1)
         return 0;
     const int options = data[0];
@@ -168,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage qt;
     if (!qt.loadFromData(png, "PNG") || qt.size() != declared)
         return 0;
-    const int worst = difference(ours, shrunk(qt, target));
+    const int worst = PngFixtures::difference(ours, shrunk(qt, target));
     if (worst > 1) {
         qWarning("The reader's %dx%d picture differs from Qt's by %d", target.width(),
                  target.height(), worst);

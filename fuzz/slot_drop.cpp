@@ -6,13 +6,13 @@
 // (text/uri-list), the text (text/plain), and the bytes of a copied
 // picture, which the data decodes when asked for an image, as the
 // platform's clipboard does with the picture formats it is offered.
+#include "FuzzSupport.h"
 #include "card/SlotDropTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QVariant>
 
@@ -63,13 +63,7 @@ void makeDropFolder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The decoders' warnings about damaged files, millions of them, would
-    // take more time than the decoding.
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.warning=false"));
-        return true;
-    }();
-    Q_UNUSED(quiet);
+    FuzzSupport::quietImageWarnings();
     makeDropFolder();
     // Pictures that claim more than this are refused before they are read:
     // keeps each run short, the decoders' paths stay the same.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <zlib.h>
 
@@ -106,6 +107,23 @@ inline QByteArray filtered(int type, const QByteArray &raw, const QByteArray &ab
         out[i + 1] = char(uchar(raw[i]) - predictor);
     }
     return out;
+}
+
+// The largest difference of any channel between two pictures of the same
+// size, compared premultiplied.
+inline int difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
 }
 
 // Writes the PNG to path; extra chunks (PLTE, tRNS) go before the data.

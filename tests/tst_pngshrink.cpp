@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 
+using PngFixtures::difference;
 using PngFixtures::Format;
 
 namespace {
@@ -21,22 +22,6 @@ QImage readShrunk(const QString &path, QSize target, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return PngShrinkingReader::read(file, target, error);
-}
-
-// Largest difference of any channel (premultiplied) between two pictures.
-int difference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
 }
 
 QByteArray be16(quint16 v)
