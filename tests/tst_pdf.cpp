@@ -229,7 +229,7 @@ void PdfTest::initTestCase()
     m_pdf = m_dir.filePath(QStringLiteral("card.pdf"));
     QFile pdf(m_pdf);
     QVERIFY(pdf.open(QIODevice::WriteOnly));
-    pdf.write(CardPdfWriter::pdf(CardContent::fromPage(*window->homePage()->state()),
+    pdf.write(CardPdfWriter::pdf(window->homePage()->state()->cardContent(),
                                  CardPainter::loadBackground()));
 }
 
@@ -297,7 +297,7 @@ void PdfTest::onlyShownLinesInThePdf()
         const QString pdf = m_dir.filePath(QStringLiteral("scrolled-%1.pdf").arg(scrolled));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(CardPdfWriter::pdf(CardContent::fromPage(*window->homePage()->state()),
+        file.write(CardPdfWriter::pdf(window->homePage()->state()->cardContent(),
                                       CardPainter::loadBackground()));
         file.close();
         const QString text = pdfText(pdf);
@@ -411,7 +411,7 @@ void PdfTest::printer()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setResolution(dpi);
-    CardPdfWriter::print(printer, CardContent::fromPage(*window->homePage()->state()),
+    CardPdfWriter::print(printer, window->homePage()->state()->cardContent(),
                          CardPainter::loadBackground());
 
     const PdfInfo info = pdfInfo(file);
