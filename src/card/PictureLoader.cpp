@@ -155,7 +155,8 @@ Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
     // Looked at on the open file, so that what is decoded is what was looked at.
     const FileStamp stamp = stampOf(file);
     if (stamp != expected) {
-        Picture changed = failed(QStringLiteral("it has changed since (another size or time)"));
+        Picture changed =
+            failed(QStringLiteral("it has changed since it was shown (another size or time)"));
         changed.stamp = stamp;
         return changed;
     }
