@@ -7,6 +7,9 @@
 #include "card/PictureLoader.h"
 #include "platform/DiagnosticText.h"
 
+#include <QClipboard>
+#include <QImageReader>
+#include <QMimeData>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -24,6 +27,8 @@ private slots:
     void hostilePaths();
     void failedPictureStaysFailed_data();
     void failedPictureStaysFailed();
+    void hugePastes_data();
+    void hugePastes();
     void captureWaitsForAChoiceJustMade();
     void stuckReadIsCapturedAsItIs();
     void changedFileIsReadAgain();
@@ -241,6 +246,64 @@ void HostilePicturesTest::failedPictureStaysFailed()
     QVERIFY(choose("B", path));
     QCOMPARE(view("B")->pictureRect().size(), QSizeF(30, 30));
     QCOMPARE(warnings.lines().size(), 1);
+}
+
+void HostilePicturesTest::hugePastes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line"); // the one diagnostic line begins so
+
+    // Refused from the header, before anything is decoded or kept.
+    QTest::newRow("60000x60000 PNG bomb")
+        << "bomb"
+        << "menu C: nothing pasted: the picture is 60000x60000 pixels, more than the "
+           "256 megapixels";
+    // Decoded to be kept as PNG, but more than Qt will decode.
+    QTest::newRow("BMP beyond Qt's allocation limit")
+        << "bmp"
+        << "Cannot keep the pasted picture (1000x1000 pixels, bmp): it needs more than "
+           "the 1 MB a picture may be decoded into";
+}
+
+void HostilePicturesTest::hugePastes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    QByteArray bytes;
+    QString format;
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    if (kind == "bomb") {
+        bytes = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        PngFixtures::appendChunk(bytes, "IHDR", PngFixtures::header(60000, 60000, {2, 8, false}));
+        PngFixtures::appendChunk(bytes, "IDAT", QByteArray(200, '\0'));
+        PngFixtures::appendChunk(bytes, "IEND", {});
+        format = "image/png";
+    } else {
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::cyan);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+        format = "image/bmp";
+        QImageReader::setAllocationLimit(1); // megabytes: less than its 4
+    }
+    auto *data = new QMimeData;
+    data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    const WarningRecorder warnings;
+    SlotPictureView *slot = view("C");
+    const PictureSource before = slot->source();
+    slot->setFocus();
+    QTest::keyClick(slot, Qt::Key_V, Qt::ControlModifier);
+    // Ours, whatever Qt may have said before it.
+    QTRY_VERIFY(std::any_of(warnings.lines().begin(), warnings.lines().end(),
+                            [&](const QString &l) { return l.startsWith(line); }));
+    QTest::qWait(100);
+    QCOMPARE(slot->source(), before);
+    const QStringList ours = warnings.lines().filter(QRegularExpression("^(menu C|Cannot keep)"));
+    QCOMPARE(ours.size(), 1);
 }
 
 void HostilePicturesTest::captureWaitsForAChoiceJustMade()

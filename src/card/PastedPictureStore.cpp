@@ -146,86 +146,96 @@ void PastedPictureStore::keepOnly(const QString &path)
     }
 }
 
-QStringList PastedPictureStore::files() const
+namespace {
+
+// A picture in a format other than PNG or JPEG, decoded to be kept as PNG.
+QImage decoded(const QByteArray &encoded, const QByteArray &format, QString *error)
 {
-    const QMutexLocker locker(&m_ledger->lock);
-    return m_ledger->files.keys();
+    QByteArray bytes = encoded;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        // Qt refuses to decode beyond its allocation limit, in a line of its own.
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        const bool tooLarge =
+            limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit;
+        const QString why =
+            tooLarge ? QStringLiteral("it needs more than the %1 MB a picture may be decoded into")
+                           .arg(QImageReader::allocationLimit())
+                     : DiagnosticText::oneLine(reader.errorString());
+        *error = QStringLiteral("Cannot keep the pasted picture (%1x%2 pixels, %3): %4")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(QString::fromLatin1(format), why);
+    }
+    return image;
 }
+
+// Writes one pasted picture to a new file of the ledger in the folder (or,
+// where that cannot be made, in the private one). Runs on a worker thread.
+Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage image,
+             const QByteArray &encoded, const QByteArray &format)
+{
+    QString folder = folderWanted;
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = privateFolder();
+    if (folder.isEmpty()) {
+        return {{},
+                QStringLiteral("Cannot keep the pasted picture: cannot make the folder %1")
+                    .arg(shown(folderWanted))};
+    }
+
+    // Photos and screenshots are kept as the clipboard had them; other
+    // formats as PNG.
+    QString error;
+    const bool asItCame = !encoded.isEmpty() && (format == "png" || format == "jpeg");
+    if (!encoded.isEmpty() && !asItCame) {
+        image = decoded(encoded, format, &error);
+        if (image.isNull())
+            return {{}, error};
+    }
+    const QString suffix =
+        format == "jpeg" && asItCame ? QStringLiteral("jpg") : QStringLiteral("png");
+
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("geplakt-XXXXXX.") + suffix));
+    if (!ledger.create(file, &error)) {
+        if (error.isEmpty())
+            return {}; // the store has gone: nothing to keep
+        return {{},
+                QStringLiteral("Cannot keep the pasted picture in %1: %2")
+                    .arg(shown(folder), DiagnosticText::oneLine(error))};
+    }
+    bool written = false;
+    if (asItCame) {
+        written = file.write(encoded) == encoded.size();
+        error = file.errorString();
+    } else {
+        QImageWriter writer(&file, "png");
+        written = writer.write(image);
+        error = writer.errorString();
+    }
+    if (written && !file.flush()) {
+        written = false;
+        error = file.errorString();
+    }
+    file.close();
+    if (!written) {
+        ledger.drop(file);
+        return {{},
+                QStringLiteral("Cannot write the pasted picture %1: %2")
+                    .arg(shown(file.fileName()), DiagnosticText::oneLine(error))};
+    }
+    return {file.fileName(), {}};
+}
+
+} // namespace
 
 void PastedPictureStore::start(const QImage &picture, const QByteArray &encoded,
                                const QByteArray &format)
 {
-    const QString dir = directory();
-    const std::shared_ptr<PastedPictureLedger> ledger = m_ledger;
-    auto write = [ledger, dir, picture, encoded, format]() -> Written {
-        QString folder = dir;
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            folder = privateFolder();
-        if (folder.isEmpty())
-            return {{},
-                    QStringLiteral("Cannot keep the pasted picture: cannot make the folder %1")
-                        .arg(shown(dir))};
-
-        // Photos and screenshots are kept as the clipboard had them; other
-        // formats as PNG.
-        QImage image = picture;
-        QByteArray suffix = "png";
-        if (!encoded.isEmpty()) {
-            if (format == "png" || format == "jpeg") {
-                suffix = format == "jpeg" ? "jpg" : "png";
-            } else {
-                QByteArray bytes = encoded;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer, format);
-                const QSize size = reader.size();
-                image = reader.read();
-                if (image.isNull()) {
-                    return {{},
-                            QStringLiteral("Cannot keep the pasted picture (%1x%2 pixels, %3): %4")
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(QString::fromLatin1(format),
-                                     DiagnosticText::oneLine(reader.errorString()))};
-                }
-            }
-        }
-
-        QTemporaryFile file(
-            QDir(folder).filePath(QStringLiteral("geplakt-XXXXXX.") + QString::fromLatin1(suffix)));
-        QString error;
-        if (!ledger->create(file, &error)) {
-            if (error.isEmpty())
-                return {}; // the store has gone: nothing to keep
-            return {{},
-                    QStringLiteral("Cannot keep the pasted picture in %1: %2")
-                        .arg(shown(folder), DiagnosticText::oneLine(error))};
-        }
-        bool written = false;
-        if (image.isNull()) {
-            written = file.write(encoded) == encoded.size();
-            if (!written)
-                error = file.errorString();
-        } else {
-            QImageWriter writer(&file, "png");
-            written = writer.write(image);
-            if (!written)
-                error = writer.errorString();
-        }
-        if (written && !file.flush()) {
-            written = false;
-            error = file.errorString();
-        }
-        file.close();
-        if (!written) {
-            ledger->drop(file);
-            return {{},
-                    QStringLiteral("Cannot write the pasted picture %1: %2")
-                        .arg(shown(file.fileName()), DiagnosticText::oneLine(error))};
-        }
-        return {file.fileName(), {}};
-    };
-
     // The watcher hands the result back on the UI thread and goes away with
     // this store. Off Qt's global pool: the cache folder may be a stalled
     // network share.
@@ -238,5 +248,9 @@ void PastedPictureStore::start(const QImage &picture, const QByteArray &encoded,
         else if (!written.path.isEmpty() && m_ledger->handOver(written.path))
             emit saved(written.path);
     });
-    writing->setFuture(QtConcurrent::run(UnfinishedWork::pool(), write));
+    writing->setFuture(
+        QtConcurrent::run(UnfinishedWork::pool(),
+                          [ledger = m_ledger, folder = directory(), picture, encoded, format] {
+                              return keep(*ledger, folder, picture, encoded, format);
+                          }));
 }

@@ -40,9 +40,6 @@ public:
     // arrive is still to be shown.
     void keepOnly(const QString &path);
 
-    // The files of this store that exist now (written or being written).
-    QStringList files() const;
-
 signals:
     void saved(const QString &path);
 
