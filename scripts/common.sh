@@ -3,7 +3,7 @@
 
 # The Debian 12 packages the build and the tests need.
 MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core librsvg2-bin"
-MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream openbox"
+MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream openbox libx11-dev libxcb1-dev"
 # The Windows build (scripts/windows): MinGW-w64, Debian's Qt host tools for the Windows Qt, the
 # icon tools, NSIS for the installer, and Wine with xclip for the tests.
 MENUKAART_WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools

@@ -1,5 +1,7 @@
 #include "card/MenuTextField.h"
 
+#include "card/PastedData.h"
+
 #include <QDebug>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -77,22 +79,34 @@ QString MenuTextField::fitting(const QString &text, const char *how) const
     return text.left(kept);
 }
 
+bool MenuTextField::canInsertFromMimeData(const QMimeData *source) const
+{
+    // Asked when the context menu opens and while something is dragged over
+    // the field: one look at the formats, where Qt's own would fetch the
+    // text too, each a wait on a clipboard owner that does not answer.
+    return source && PastedData::offersText(source->formats());
+}
+
 void MenuTextField::insertFromMimeData(const QMimeData *source)
 {
-    // Paste, drop and middle-click all come through here.
-    if (!source || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // Ctrl+V, the context menu's paste, middle-click and drops all come
+    // through here. The data is read once, and Qt's editor gets a plain copy
+    // of its text: handed data that offers no format at all (a clipboard
+    // whose owner does not answer), Qt 6.4 reads the first of no formats and
+    // crashes.
+    const PastedData::Text pasted = PastedData::text(source);
+    if (pasted.noFormats) {
+        qWarning().noquote() << QStringLiteral("%1: nothing pasted: the clipboard holds nothing, "
+                                               "or the program that holds it does not answer")
+                                    .arg(placeholderText());
         return;
     }
-    const QString text = source->text();
-    const QString kept = fitting(text, "pasted or dropped");
-    if (kept.size() == text.size()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    const QString kept = fitting(pasted.text, "pasted or dropped");
+    if (kept.isEmpty())
         return;
-    }
-    QMimeData cut;
-    cut.setText(kept);
-    QPlainTextEdit::insertFromMimeData(&cut);
+    QMimeData plain;
+    plain.setText(kept);
+    QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 void MenuTextField::keyPressEvent(QKeyEvent *event)

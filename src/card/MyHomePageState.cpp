@@ -6,6 +6,7 @@
 #include "card/MyHomePage.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
+#include "platform/DiagnosticText.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/WindowSetup.h"
 #include "ui/ActionButton.h"
@@ -50,6 +51,8 @@ void MyHomePageState::composePage()
         }
         return reading;
     });
+    // The PDF and print of a preview show the card it was captured from.
+    captureController.setContentSnapshot([this] { return cardContent(); });
 
     // A child of the page, not of the card: it floats over the card, stays
     // at the window's corner however the card is scrolled, and is never part
@@ -127,7 +130,7 @@ void MyHomePageState::ON_ChooseImage(const QString &letter)
                       self->setChosenImage(letter, paths.first());
               })
         .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << QString::fromUtf8(failure.what());
+            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
         });
 }
 

@@ -2,9 +2,42 @@
 
 #include "card/PictureLoader.h"
 #include "export/CardPageLayout.h"
+#include "platform/DiagnosticText.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QPainter>
 #include <QTextLayout>
+
+namespace {
+
+// The picture to draw for a slot: its file again at the page's resolution
+// while that is still the file the card showed, else the picture as the
+// card showed it, with one diagnostic line. A slot that showed nothing
+// stays empty, whatever its file holds by now.
+PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureRatio)
+{
+    const CardContent::Picture &card = row.picture;
+    PictureLoader::Picture drawn;
+    if (card.shown.isNull())
+        return drawn;
+    drawn = PictureLoader::loadIfSame(card.path, row.imageArea.size(), pictureRatio,
+                                      {card.fileSize, card.modified});
+    if (!drawn.isNull())
+        return drawn;
+    qWarning().noquote() << QStringLiteral("%1 is drawn with its picture as the card showed it, at "
+                                           "the screen's resolution: %2: %3")
+                                .arg(row.heading.text,
+                                     DiagnosticText::oneLine(QDir::toNativeSeparators(card.path)),
+                                     DiagnosticText::oneLine(drawn.error));
+    drawn = {};
+    drawn.image = card.shown;
+    drawn.size = card.size;
+    drawn.format = card.format;
+    return drawn;
+}
+
+} // namespace
 
 CardPainter::CardPainter(const CardContent &content, const QImage &background)
     : m_content(content), m_background(background)
@@ -58,8 +91,7 @@ void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
 {
     painter.fillRect(QRectF(0, 0, m_content.width, row.height), Qt::white);
 
-    const PictureLoader::Picture picture =
-        PictureLoader::load(row.picturePath, row.imageArea.size(), pictureRatio);
+    const PictureLoader::Picture picture = pictureToDraw(row, pictureRatio);
     if (!picture.isNull()) {
         const QRectF area = row.imageArea;
         const QSizeF size = picture.size;
