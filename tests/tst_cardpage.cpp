@@ -605,10 +605,13 @@ void CardPageTest::narrowScreenScrollsSideways()
         QTRY_VERIFY(rowA->imageArea()->hasFocus());
         QTest::keyClick(rowA->imageArea(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), field);
-        // The picture and the text of the slot together, the slot's full height.
+        // The picture and the text of the slot together, the slot's full
+        // height, none of it under the bars.
         QVERIFY(inView(rowA->imageArea()));
         const int top = rowA->mapTo(viewport, QPoint()).y();
-        QVERIFY(top >= 0 && top + SlotRow::rowHeight <= viewport->height());
+        QVERIFY(top >= 0 && top + SlotRow::rowHeight <= across->geometry().top());
+        const QPoint textEnd = rowA->textBox()->mapTo(viewport, QPoint(SlotRow::textBoxWidth, 0));
+        QVERIFY(textEnd.x() <= down->geometry().left());
     }
     QTRY_VERIFY(inView(field));
     QVERIFY(across->value() > 0);
@@ -649,6 +652,17 @@ void CardPageTest::narrowScreenCapturesTheWholeCard()
     QVERIFY(!expected.isNull());
     QCOMPARE(shot.size(), captureSize(QSizeF(800, 894), small->cardArea()->devicePixelRatioF()));
     QCOMPARE(shot, expected);
+
+    // And the page that the PDF and the printer get.
+    auto page = [](MyHomePageState *state) {
+        QImage image(420, 594, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        CardPainter(CardContent::fromPage(*state), CardPainter::loadBackground())
+            .paint(painter, QRectF(image.rect()), 72);
+        return image;
+    };
+    QCOMPARE(page(small), page(wide));
 }
 
 QTEST_MAIN(CardPageTest)

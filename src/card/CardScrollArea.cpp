@@ -124,11 +124,15 @@ void CardScrollArea::showFocusedRow(QWidget *focused)
         ensureWidgetVisible(focused);
         return;
     }
+    // What the floating bars leave uncovered.
+    const int width = viewport()->width() - (m_vertical->isHidden() ? 0 : m_vertical->width());
+    const int height =
+        viewport()->height() - (m_horizontal->isHidden() ? 0 : m_horizontal->height());
     // The whole slot from top to bottom. Sideways its picture and text
     // together where the view is wide enough, else the part with the focus.
     const QRect band = inCard(card, row);
     const QRect slot = inCard(card, row->imageArea()) | inCard(card, row->textBox());
-    const QRect across = slot.width() <= viewport()->width() ? slot : inCard(card, focused);
-    bringIntoView(verticalScrollBar(), band.top(), band.bottom() + 1, viewport()->height());
-    bringIntoView(horizontalScrollBar(), across.left(), across.right() + 1, viewport()->width());
+    const QRect across = slot.width() <= width ? slot : inCard(card, focused);
+    bringIntoView(verticalScrollBar(), band.top(), band.bottom() + 1, height);
+    bringIntoView(horizontalScrollBar(), across.left(), across.right() + 1, width);
 }
