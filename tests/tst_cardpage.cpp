@@ -384,7 +384,7 @@ QString CardPageTest::pdfText(MyHomePageState *state)
     QFile pdf(file);
     if (!pdf.open(QIODevice::WriteOnly))
         return {};
-    pdf.write(CardPdfWriter::pdf(CardContent::fromPage(*state), CardPainter::loadBackground()));
+    pdf.write(CardPdfWriter::pdf(state->cardContent(), CardPainter::loadBackground()));
     pdf.close();
     QProcess process;
     process.start(m_pdftotext, {file, QStringLiteral("-")});
@@ -658,7 +658,7 @@ void CardPageTest::narrowScreenCapturesTheWholeCard()
         QImage image(420, 594, QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
-        CardPainter(CardContent::fromPage(*state), CardPainter::loadBackground())
+        CardPainter(state->cardContent(), CardPainter::loadBackground())
             .paint(painter, QRectF(image.rect()), 72);
         return image;
     };
