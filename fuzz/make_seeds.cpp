@@ -169,11 +169,12 @@ bool dialogSeeds()
         {"cancelled", QByteArray("\0\n", 2)},
         {"line-break-in-name", QByteArray("\0\n/home/ann/twee\nregels.png\n", 29)},
         {"latin1-name", QByteArray("\0\n/home/ann/caf\xe9.png\n", 22)},
-        {"mac-alias", QByteArray("\0Macintosh HD\nalias Macintosh HD:Users:ann:soep.jpg\n", 52)},
-        {"mac-other-volume", QByteArray("\0Macintosh HD\nalias Data:Foto's:a/b.png\n", 41)},
+        {"nul-in-answer", QByteArray("\0\n/home/ann/red.jpg\0junk\n", 26)},
+        {"mac-alias", QByteArray("\2Macintosh HD\nalias Macintosh HD:Users:ann:soep.jpg\n", 52)},
+        {"mac-other-volume", QByteArray("\2Macintosh HD\nalias Data:Foto's:a/b.png\n", 41)},
         {"mac-several",
-         QByteArray("\1HD\nalias HD:Users:a.png, alias Data:b.jpg, alias HD:map:\n", 59)},
-        {"mac-parent", QByteArray("\0HD\nalias HD::x.png\n", 20)},
+         QByteArray("\3HD\nalias HD:Users:a.png, alias Data:b.jpg, alias HD:map:\n", 59)},
+        {"mac-parent", QByteArray("\2HD\nalias HD::x.png\n", 20)},
     };
     for (const auto &[name, bytes] : answers) {
         if (!save(QStringLiteral("dialog_answers"), name, bytes))
@@ -197,6 +198,10 @@ bool dropSeeds()
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "BMP");
     }
+    // A PNG whose header declares 60000x60000 pixels, with no picture data.
+    const QByteArray tooLarge = PngFixtures::assembled(
+        {qMakePair(QByteArray("IHDR"), PngFixtures::header(60000, 60000, {})),
+         qMakePair(QByteArray("IEND"), QByteArray())});
     const QByteArray folder("file:///tmp/menukaart-fuzz-drop/");
     const QList<QPair<QString, QByteArray>> drops{
         {"one-file", folder + "soep.png\r\n"},
@@ -208,6 +213,11 @@ bool dropSeeds()
         {"copied-png", "\n--\n\n--\n" + png},
         {"copied-bmp", "\n--\n\n--\n" + bmp},
         {"percent-encoded", folder + "kaart%20%C3%A9.png\r\n\n--\nkaart\n--\n" + png},
+        {"png-bytes", "\n--\n\n--\n" + png + "\n--\nimage/png"},
+        {"bmp-bytes", "\n--\n\n--\n" + bmp + "\n--\nimage/bmp"},
+        {"png-bytes-too-large", "\n--\n\n--\n" + tooLarge + "\n--\nimage/png"},
+        {"offered-not-handed", "\n--\n\n--\n\n--\nimage/png"},
+        {"nul-in-path", "file:///tmp/menukaart-fuzz-drop/soep.png%00.txt\r\n"},
     };
     for (const auto &[name, bytes] : drops) {
         if (!save(QStringLiteral("slot_drop"), name, bytes))

@@ -7,12 +7,17 @@
 //   scripted_program pdf     a picture in A, a FIFO in B; print, "Opslaan
 //                            als PDF" in the preview and at once close the
 //                            window
+//   scripted_program paste   a pasted picture shown in A, then a large one
+//                            pasted in B, C and D and at once the window
+//                            closed, with the writes of the large one
+//                            under way
 //
 // Runs in the working directory it is given; prints "step: ..." lines.
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
+#include "card/PastedPictureStore.h"
 #include "card/PictureLoader.h"
 #include "card/SlotPictureView.h"
 #include "export/PreviewOverlay.h"
@@ -20,6 +25,7 @@
 #include "ui/ActionButton.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
@@ -116,6 +122,41 @@ void pdf(MainWindow *window)
     });
 }
 
+void pasteOn(SlotPictureView *view)
+{
+    view->setFocus();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(view, &paste);
+}
+
+void paste(MainWindow *window)
+{
+    MyHomePageState *state = window->homePage()->state();
+    std::printf("folder: %s\n", qPrintable(PastedPictureStore::directory()));
+    QImage small(120, 80, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(small);
+    SlotPictureView *a = state->row("A")->imageArea();
+    pasteOn(a);
+    when([a] { return !a->isLoading() && !a->picture().isNull(); },
+         [window, state] {
+             step("pasted picture shown");
+             // Noise compresses badly: its PNG takes a while to write.
+             QImage large(4000, 3000, QImage::Format_RGB32);
+             quint32 seed = 1;
+             for (int y = 0; y < large.height(); ++y) {
+                 auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+                 for (int x = 0; x < large.width(); ++x)
+                     line[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+             }
+             QGuiApplication::clipboard()->setImage(large);
+             for (const char *letter : {"B", "C", "D"})
+                 pasteOn(state->row(letter)->imageArea());
+             window->close();
+             step("window closed");
+         });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,6 +170,8 @@ int main(int argc, char *argv[])
                  fifos(window.get());
              else if (scenario == "pdf")
                  pdf(window.get());
+             else if (scenario == "paste")
+                 paste(window.get());
          });
     const int status = runProgram(window);
     step("ended");

@@ -143,13 +143,43 @@ private slots:
             << QByteArray("echo '/home/ann/Mijn fotos/crème brûlée ü.jpg'") << false
             << QStringList{QStringLiteral("/home/ann/Mijn fotos/crème brûlée ü.jpg")}
             << QString();
-        QTest::newRow("inner line break kept")
-            << QByteArray("printf '/home/ann/a\\nb.jpg\\n'") << false
-            << QStringList{QStringLiteral("/home/ann/a\nb.jpg")}
-            << QString();
-        QTest::newRow("only one trailing line break removed")
-            << QByteArray("printf '/home/ann/a.jpg\\n\\n'") << false
-            << QStringList{QStringLiteral("/home/ann/a.jpg\n")}
+        // One path was asked for: an answer of two lines names two things,
+        // and the program cannot tell which one the user meant.
+        QTest::newRow("two lines: refused")
+            << QByteArray("printf '/home/ann/a\\nb.jpg\\n'") << false << none
+            << QStringLiteral("holds more than one line where one path was asked for "
+                              "(\"/home/ann/a\\nb.jpg\")");
+        QTest::newRow("an empty second line: refused")
+            << QByteArray("printf '/home/ann/a.jpg\\n\\n'") << false << none
+            << QStringLiteral("holds more than one line");
+        // The system would read the path only up to the NUL: red.jpg.
+        QTest::newRow("NUL byte: refused")
+            << QByteArray("printf '/home/ann/red.jpg\\000junk\\n'") << false << none
+            << QStringLiteral(
+                   "holds a NUL byte, which no path holds (\"/home/ann/red.jpg\\x00junk\")");
+        QTest::newRow("NUL byte among several: refused")
+            << QByteArray("printf '/a.jpg\\n/b.jpg\\000\\n'") << true << none
+            << QStringLiteral("holds a NUL byte");
+        QTest::newRow("control bytes escaped in the line")
+            << QByteArray("printf '/home/ann/\\033[31mrood\\r\\nb.jpg\\n'") << false << none
+            << QStringLiteral("(\"/home/ann/\\x1b[31mrood\\r\\nb.jpg\")");
+        // 50 MB on one line, then the program waits: it is ended once the
+        // answer is longer than any path, and only that much is read.
+        QTest::newRow("50 MB answer: refused, the program ended")
+            << QByteArray("/usr/bin/head -c 50000000 /dev/zero | /usr/bin/tr '\\000' a\necho\nexec "
+                          "/bin/sleep 600")
+            << false << none
+            << QStringLiteral("is more than 16384 bytes long, more than any answer needs "
+                              "(it begins \"aaaa");
+        QTest::newRow("endless answer: refused, the program ended")
+            << QByteArray("/usr/bin/yes /home/ann/Pictures/soep.jpg") << false << none
+            << QStringLiteral("is more than 16384 bytes long");
+        QTest::newRow("endless answer where several may be chosen")
+            << QByteArray("/usr/bin/yes /home/ann/Pictures/soep.jpg") << true << none
+            << QStringLiteral("is more than 1048576 bytes long");
+        QTest::newRow("just under the limit, several chosen")
+            << QByteArray("/usr/bin/yes /home/ann/Pictures/soep.jpg | /usr/bin/head -n 30000")
+            << true << QStringList(30000, QStringLiteral("/home/ann/Pictures/soep.jpg"))
             << QString();
         QTest::newRow("no trailing line break")
             << QByteArray("printf '/home/ann/a.jpg'") << false

@@ -5,7 +5,11 @@
 #include "PngFixtures.h"
 #include "TestHelpers.h"
 #include "card/PictureLoader.h"
+#include "platform/DiagnosticText.h"
 
+#include <QClipboard>
+#include <QImageReader>
+#include <QMimeData>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -21,6 +25,10 @@ private slots:
     void initTestCase();
     void hostilePaths_data();
     void hostilePaths();
+    void failedPictureStaysFailed_data();
+    void failedPictureStaysFailed();
+    void hugePastes_data();
+    void hugePastes();
     void captureWaitsForAChoiceJustMade();
     void stuckReadIsCapturedAsItIs();
     void changedFileIsReadAgain();
@@ -78,16 +86,27 @@ QString HostilePicturesTest::makePicture(const QString &kind)
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path
                                                                                     : QString();
     };
-    if (kind == "fifo.jpg")
+    if (kind == "fifo.jpg") {
+        QFile::remove(path);
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    }
     if (kind == "device")
         return QStringLiteral("/dev/zero");
     if (kind == "folder.png")
         return QDir(m_dir.path()).mkdir(kind) ? path : QString();
     if (kind == "empty.jpg")
         return writeBytes({});
-    if (kind == "text.png")
+    if (kind == "text.png" || kind == "line\nbreak.png" || kind == "\x1b[2Jescape.png")
         return writeBytes("Dagsoep van de chef met brood\n");
+    if (kind == "missing.png")
+        return path;
+    if (kind == "NUL") {
+        // An existing picture, and the same path with more after a NUL.
+        QImage red(20, 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString shown = m_dir.filePath("red.png");
+        return red.save(shown) ? shown + QChar(0) + QStringLiteral("junk") : QString();
+    }
     if (kind == "truncated.jpg") {
         QImage photo(400, 300, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
@@ -163,6 +182,12 @@ void HostilePicturesTest::hostilePaths_data()
         << "second-header.png" << false << "the PNG has a second IHDR chunk";
     QTest::newRow("large PNG with a PLTE in its data")
         << "late-palette.png" << false << "the PNG's PLTE chunk comes after its picture data";
+    // Outside text in a diagnostic line stays on that line, escaped.
+    QTest::newRow("line break in the name") << "line\nbreak.png" << false << "line\\nbreak.png:";
+    QTest::newRow("terminal escape in the name")
+        << "\x1b[2Jescape.png" << false << "\\x1b[2Jescape.png:";
+    // The system would open red.png, a file the path does not name.
+    QTest::newRow("NUL in the path") << "NUL" << false << "the path holds a NUL character";
 }
 
 void HostilePicturesTest::hostilePaths()
@@ -183,8 +208,10 @@ void HostilePicturesTest::hostilePaths()
     } else {
         QCOMPARE(warnings.lines().size(), 1);
         QVERIFY2(warnings.lines().first().contains(line), qPrintable(warnings.lines().first()));
-        if (!shown)
-            QVERIFY(warnings.lines().first().contains(QDir::toNativeSeparators(path)));
+        if (!shown) {
+            QVERIFY(warnings.lines().first().contains(
+                DiagnosticText::oneLine(QDir::toNativeSeparators(path))));
+        }
     }
     if (kind == "48-megapixels.png") {
         // Red at the left, blue at the right, shrunk to the area's height.
@@ -200,6 +227,111 @@ void HostilePicturesTest::hostilePaths()
     QVERIFY(good.save(goodPath));
     QVERIFY(choose("B", goodPath));
     QCOMPARE(view("B")->pictureRect().size(), QSizeF(60, 40));
+}
+
+void HostilePicturesTest::failedPictureStaysFailed_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("text file") << "text.png";
+    QTest::newRow("0 bytes") << "empty.jpg";
+    QTest::newRow("missing file") << "missing.png";
+    QTest::newRow("FIFO") << "fifo.jpg";
+}
+
+void HostilePicturesTest::failedPictureStaysFailed()
+{
+    QFETCH(QString, kind);
+    const QString path = makePicture(kind);
+    QVERIFY(!path.isEmpty());
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString good = m_dir.filePath("other-" + kind + ".png");
+    QVERIFY(green.save(good));
+
+    const WarningRecorder warnings;
+    QVERIFY(choose("B", path));
+    QCOMPARE(warnings.lines().size(), 1);
+    // Three changes to the other slots: each builds the page again.
+    for (const QString letter : {"A", "C", "D"}) {
+        m_state->setChosenImage(letter, good);
+        QVERIFY2(!view("B")->isLoading(), "read again for another slot's change");
+        QVERIFY(choose(letter, good));
+    }
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY(view("B")->picture().isNull());
+
+    // Chosen again as it is: still nothing, and nothing more said.
+    QVERIFY(choose("B", path));
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY(view("B")->picture().isNull());
+
+    // The file changed (now a picture), chosen again: shown.
+    QFile::remove(path);
+    QImage blue(30, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(path, "PNG"));
+    QVERIFY(choose("B", path));
+    QCOMPARE(view("B")->pictureRect().size(), QSizeF(30, 30));
+    QCOMPARE(warnings.lines().size(), 1);
+}
+
+void HostilePicturesTest::hugePastes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line"); // the one diagnostic line begins so
+
+    // Refused from the header, before anything is decoded or kept.
+    QTest::newRow("60000x60000 PNG bomb")
+        << "bomb"
+        << "menu C: nothing pasted: the picture is 60000x60000 pixels, more than the "
+           "256 megapixels";
+    // Decoded to be kept as PNG, but more than Qt will decode.
+    QTest::newRow("BMP beyond Qt's allocation limit")
+        << "bmp"
+        << "Cannot keep the pasted picture (1000x1000 pixels, bmp): it needs more than "
+           "the 1 MB a picture may be decoded into";
+}
+
+void HostilePicturesTest::hugePastes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    QByteArray bytes;
+    QString format;
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    if (kind == "bomb") {
+        bytes = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        PngFixtures::appendChunk(bytes, "IHDR", PngFixtures::header(60000, 60000, {2, 8, false}));
+        PngFixtures::appendChunk(bytes, "IDAT", QByteArray(200, '\0'));
+        PngFixtures::appendChunk(bytes, "IEND", {});
+        format = "image/png";
+    } else {
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::cyan);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+        format = "image/bmp";
+        QImageReader::setAllocationLimit(1); // megabytes: less than its 4
+    }
+    auto *data = new QMimeData;
+    data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    const WarningRecorder warnings;
+    SlotPictureView *slot = view("C");
+    const PictureSource before = slot->source();
+    slot->setFocus();
+    QTest::keyClick(slot, Qt::Key_V, Qt::ControlModifier);
+    // Ours, whatever Qt may have said before it.
+    QTRY_VERIFY(std::any_of(warnings.lines().begin(), warnings.lines().end(),
+                            [&](const QString &l) { return l.startsWith(line); }));
+    QTest::qWait(100);
+    QCOMPARE(slot->source(), before);
+    const QStringList ours = warnings.lines().filter(QRegularExpression("^(menu C|Cannot keep)"));
+    QCOMPARE(ours.size(), 1);
 }
 
 void HostilePicturesTest::captureWaitsForAChoiceJustMade()

@@ -3,6 +3,7 @@
 // the marks of editing. A fake dialog program first on PATH answers what the
 // test tells it to.
 #include "CardTestSupport.h"
+#include "CountingMimeData.h"
 #include "TestHelpers.h"
 #include "card/MenuTextField.h"
 #include "card/PastedPictureStore.h"
@@ -12,8 +13,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -37,6 +41,17 @@ QImage decoded(const QFuture<std::optional<CapturedCard>> &capture)
     return card ? QImage::fromData(card->png, "PNG") : QImage();
 }
 
+QByteArray encoded(QColor colour, const char *format)
+{
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
 QString accessible(QObject *object, QAccessible::Text text)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
@@ -57,6 +72,10 @@ private slots:
     void paste_data();
     void paste();
     void pastedPicturesKeepTheirOwnFiles();
+    void clipboardIsReadOnce_data();
+    void clipboardIsReadOnce();
+    void pastedFilesGo();
+    void pastedFilesWithoutAHome();
     void textIsCapped_data();
     void textIsCapped();
     void tabOrder();
@@ -301,9 +320,240 @@ void InputTest::pastedPicturesKeepTheirOwnFiles()
     QCOMPARE(m_state->imagePathD, kept[1]);
     QCOMPARE(m_state->imagePathC, kept[2]);
     QCOMPARE(QSet<QString>(kept.begin(), kept.end()).size(), 3);
-    // Every file still holds its own picture.
-    for (int i = 0; i < 3; ++i)
+    // Every file shown holds its own picture; C's first went when C took
+    // the next.
+    QVERIFY(!QFile::exists(kept[0]));
+    for (int i = 1; i < 3; ++i)
         QCOMPARE(QImage(kept[i], "PNG").pixelColor(5, 5), colors[i]);
+}
+
+void InputTest::clipboardIsReadOnce_data()
+{
+    QTest::addColumn<QString>("where"); // "field", "field menu" or "slot"
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QVariantMap>("held");
+    QTest::addColumn<QStringList>("fetched"); // the formats read, in order
+    QTest::addColumn<QString>("taken");       // what the field gains, or the slot's file
+    QTest::addColumn<QString>("line");        // the one diagnostic line, "" for none
+
+    const QString hung = QStringLiteral("nothing pasted: the clipboard holds nothing, or the "
+                                        "program that holds it does not answer");
+    const QStringList none;
+    const QVariantMap nothing;
+    const QUrl soep = QUrl::fromLocalFile(fixture("soep.jpg"));
+    const QUrl notes = QUrl::fromLocalFile(fixture("notes.txt"));
+    const QVariantMap picture{{"image/png", encoded(QColor(0x12, 0x34, 0x56), "PNG")},
+                              {"image/bmp", encoded(Qt::yellow, "BMP")},
+                              {"text/html", QByteArray("<img>")}};
+
+    // An owner that does not answer: Qt finds no formats after its wait.
+    QTest::newRow("no answer: Ctrl+V in a field") << "field" << none << nothing << none << ""
+                                                  << "Tekst voor menu B: " + hung;
+    QTest::newRow("no answer: the field's context menu")
+        << "field menu" << none << nothing << none << ""
+        << "";
+    QTest::newRow("no answer: Ctrl+V on a slot") << "slot" << none << nothing << none << ""
+                                                 << "menu C: " + hung;
+
+    QTest::newRow("text: only the UTF-8 text is read")
+        << "field" << QStringList{"text/plain;charset=utf-8", "text/plain", "text/html"}
+        << QVariantMap{{"text/plain;charset=utf-8", QByteArray("soep\xc3\xa9")},
+                       {"text/plain", QByteArray("wrong")},
+                       {"text/html", QByteArray("<b>wrong</b>")}}
+        << QStringList{"text/plain;charset=utf-8"} << QStringLiteral("soepé") << "";
+    QTest::newRow("plain text") << "field" << QStringList{"text/html", "text/plain"}
+                                << QVariantMap{{"text/plain", QStringLiteral(" met brood")},
+                                               {"text/html", "<i>x</i>"}}
+                                << QStringList{"text/plain"} << " met brood"
+                                << "";
+    QTest::newRow("a copied file: its address as text")
+        << "field" << QStringList{"text/uri-list"}
+        << QVariantMap{{"text/uri-list", QVariantList{soep}}} << QStringList{"text/uri-list"}
+        << soep.toDisplayString() << "";
+    QTest::newRow("the field's context menu offers to paste text")
+        << "field menu" << QStringList{"text/plain"}
+        << QVariantMap{{"text/plain", QStringLiteral("x")}} << none << "paste"
+        << "";
+    QTest::newRow("a picture pasted in a field: nothing")
+        << "field" << QStringList{"image/png"} << picture << none << ""
+        << "";
+
+    QTest::newRow("picture file wins: only the file list is read")
+        << "slot" << QStringList{"text/uri-list", "image/png", "text/plain"}
+        << QVariantMap{{"text/uri-list", QVariantList{soep}},
+                       {"image/png", picture.value("image/png")}}
+        << QStringList{"text/uri-list"} << fixture("soep.jpg") << "";
+    QTest::newRow("PNG: only the PNG is read, kept as it came")
+        << "slot" << QStringList{"image/bmp", "image/png", "text/html"} << picture
+        << QStringList{"image/png"} << "png"
+        << "";
+    QTest::newRow("JPEG: kept as it came") << "slot" << QStringList{"image/jpeg"}
+                                           << QVariantMap{{"image/jpeg", encoded(Qt::red, "JPG")}}
+                                           << QStringList{"image/jpeg"} << "jpg"
+                                           << "";
+    QTest::newRow("BMP: kept as PNG") << "slot" << QStringList{"text/plain", "image/bmp"} << picture
+                                      << QStringList{"image/bmp"} << "png"
+                                      << "";
+    QTest::newRow("a text file beside a picture: the picture")
+        << "slot" << QStringList{"text/uri-list", "image/png"}
+        << QVariantMap{{"text/uri-list", QVariantList{notes}},
+                       {"image/png", picture.value("image/png")}}
+        << QStringList{"text/uri-list", "image/png"} << "png"
+        << "";
+    QTest::newRow("text on a slot: nothing read")
+        << "slot" << QStringList{"text/plain", "text/html"} << nothing << none << ""
+        << "menu C: nothing pasted: the clipboard holds no picture and no picture file (it "
+           "offers text/plain, text/html)";
+    // The owner names a picture, but the picture never comes.
+    QTest::newRow("owner answers the formats, not the picture")
+        << "slot" << QStringList{"image/png"} << nothing << QStringList{"image/png"} << ""
+        << "menu C: nothing pasted: the program that holds the clipboard offers a picture "
+           "(image/png) but does not hand it over";
+    QTest::newRow("a picture that is none")
+        << "slot" << QStringList{"image/png"}
+        << QVariantMap{{"image/png", QByteArray("Dagsoep van de chef")}} << QStringList{"image/png"}
+        << ""
+        << "menu C: nothing pasted: the clipboard's picture is no picture that can be read";
+}
+
+// Each paste looks at what the clipboard offers once and reads the one
+// format it takes, so that an owner that does not answer costs one wait,
+// never a crash.
+void InputTest::clipboardIsReadOnce()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, offered);
+    QFETCH(QVariantMap, held);
+    QFETCH(QStringList, fetched);
+    QFETCH(QString, taken);
+    QFETCH(QString, line);
+    auto *data = new CountingMimeData(offered, held);
+    QGuiApplication::clipboard()->setMimeData(data);
+    data->formatLooks = 0;
+    data->fetched.clear();
+    MenuTextField *field = m_state->row("B")->textField();
+    const WarningRecorder warnings;
+
+    if (where == "field") {
+        focus(field);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->toPlainText(), "Gerecht B" + taken);
+    } else if (where == "field menu") {
+        const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        QCOMPARE(paste->isEnabled(), taken == "paste");
+        QCOMPARE(field->toPlainText(), QStringLiteral("Gerecht B"));
+    } else {
+        focus(imageArea("C"));
+        QTest::keyClick(imageArea("C"), Qt::Key_V, Qt::ControlModifier);
+        if (taken.isEmpty()) {
+            QTest::qWait(100);
+            verifyOnlySlot("C", {});
+        } else {
+            QTRY_VERIFY(!m_state->imagePathC.isEmpty());
+            const QString path = m_state->imagePathC;
+            if (taken == fixture("soep.jpg")) {
+                QCOMPARE(path, taken);
+            } else {
+                // Kept in the cache folder in the format named.
+                QCOMPARE(QFileInfo(path).suffix(), taken);
+                QCOMPARE(QFileInfo(path).absolutePath(),
+                         QDir(PastedPictureStore::directory()).absolutePath());
+                if (offered.contains("image/png") || offered.contains("image/jpeg")) {
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::ReadOnly));
+                    QCOMPARE(file.readAll(),
+                             held.value(taken == "png" ? "image/png" : "image/jpeg").toByteArray());
+                } else {
+                    QCOMPARE(QImage(path).pixelColor(5, 5), QColor(Qt::yellow));
+                }
+            }
+        }
+    }
+    QCOMPARE(data->formatLooks, 1);
+    QCOMPARE(data->fetched, fetched);
+    if (line.isEmpty()) {
+        QCOMPARE(warnings.lines(), QStringList());
+    } else {
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith(line), qPrintable(warnings.lines().first()));
+    }
+}
+
+void InputTest::pastedFilesGo()
+{
+    auto pasteOn = [this](const QString &letter, QColor colour) {
+        auto *data = new QMimeData;
+        data->setData("image/png", encoded(colour, "PNG"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const QString before = letter == "C" ? m_state->imagePathC : m_state->imagePathD;
+        focus(imageArea(letter));
+        QTest::keyClick(imageArea(letter), Qt::Key_V, Qt::ControlModifier);
+        [&] {
+            QTRY_VERIFY((letter == "C" ? m_state->imagePathC : m_state->imagePathD) != before);
+        }();
+        return letter == "C" ? m_state->imagePathC : m_state->imagePathD;
+    };
+    const QString first = pasteOn("C", Qt::red);
+    QVERIFY(QFile::exists(first));
+    // Pasted over: the first file goes.
+    const QString second = pasteOn("C", Qt::green);
+    QVERIFY(QFile::exists(second));
+    QTRY_VERIFY(!QFile::exists(first));
+    // A picture of the dialog replaces it: the second goes too.
+    qputenv("FAKE_ANSWER", fixture("VIS.PNG").toUtf8());
+    m_state->ON_ChooseImage("C");
+    QTRY_COMPARE(m_state->imagePathC, fixture("VIS.PNG"));
+    QVERIFY(!QFile::exists(second));
+    QVERIFY(QFile::exists(fixture("VIS.PNG")));
+
+    // The window goes: so does every pasted file, the one being shown
+    // and those still being written.
+    const QString shown = pasteOn("D", Qt::blue);
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::magenta);
+    auto *data = new QMimeData;
+    data->setImageData(large);
+    QGuiApplication::clipboard()->setMimeData(data);
+    for (const QString &letter : letters) {
+        focus(imageArea(letter));
+        QTest::keyClick(imageArea(letter), Qt::Key_V, Qt::ControlModifier);
+    }
+    const QString folder = PastedPictureStore::directory();
+    m_window.reset();
+    QVERIFY(!QFile::exists(shown));
+    QTest::qWait(2000); // the writes under way end meanwhile
+    QCOMPARE(QDir(folder).entryList({"geplakt-*"}, QDir::Files), QStringList());
+}
+
+void InputTest::pastedFilesWithoutAHome()
+{
+    // Without a home folder Qt would name "/.cache/..." as the cache.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CACHE_HOME", cache);
+    });
+    const QString folder = PastedPictureStore::directory();
+    QVERIFY2(!folder.isEmpty() && !QDir::cleanPath(folder).startsWith("/.cache"),
+             qPrintable(folder));
+    QVERIFY(QDir::cleanPath(folder).startsWith(QDir::cleanPath(QDir::tempPath()) + "/"));
+    // Its user's alone.
+    QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFileDevice::Permissions());
+
+    auto *data = new QMimeData;
+    data->setData("image/png", encoded(Qt::red, "PNG"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    focus(imageArea("A"));
+    QTest::keyClick(imageArea("A"), Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY(!m_state->imagePathA.isEmpty());
+    QCOMPARE(QFileInfo(m_state->imagePathA).absolutePath(), QDir(folder).absolutePath());
 }
 
 void InputTest::textIsCapped_data()

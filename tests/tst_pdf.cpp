@@ -7,6 +7,8 @@
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
 #include "export/PreviewOverlay.h"
+#include "export/PreviewPicture.h"
+#include "platform/UnfinishedWork.h"
 #include "ui/SaveNote.h"
 
 #include <QApplication>
@@ -188,6 +190,8 @@ private slots:
     void previewActions();
     void saveFromPreview_data();
     void saveFromPreview();
+    void pdfIsTheCapturedCard_data();
+    void pdfIsTheCapturedCard();
 
 private:
     void checkPicture(const QString &pdf, int slot, double dpi, bool ownPixels);
@@ -229,7 +233,7 @@ void PdfTest::initTestCase()
     m_pdf = m_dir.filePath(QStringLiteral("card.pdf"));
     QFile pdf(m_pdf);
     QVERIFY(pdf.open(QIODevice::WriteOnly));
-    pdf.write(CardPdfWriter::pdf(CardContent::fromPage(*window->homePage()->state()),
+    pdf.write(CardPdfWriter::pdf(window->homePage()->state()->cardContent(),
                                  CardPainter::loadBackground()));
 }
 
@@ -290,20 +294,20 @@ void PdfTest::onlyShownLinesInThePdf()
         lines << QStringLiteral("Regel%1").arg(i, 2, 10, QLatin1Char('0'));
     field->setPlainText(lines.join(u'\n'));
 
-    // Unscrolled and then scrolled by three lines: what the field shows is
-    // in the PDF, what it does not show is not (not even hidden).
+    // Unscrolled and then scrolled by three lines: the five lines the field
+    // shows whole are in the PDF, no other (not even hidden or in part).
     for (const int scrolled : {0, 3}) {
         field->verticalScrollBar()->setValue(scrolled);
         const QString pdf = m_dir.filePath(QStringLiteral("scrolled-%1.pdf").arg(scrolled));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(CardPdfWriter::pdf(CardContent::fromPage(*window->homePage()->state()),
+        file.write(CardPdfWriter::pdf(window->homePage()->state()->cardContent(),
                                       CardPainter::loadBackground()));
         file.close();
         const QString text = pdfText(pdf);
         for (int i = 0; i < lines.size(); ++i) {
             const bool shown = i >= scrolled && i < scrolled + MenuTextField::visibleLines;
-            const bool hidden = i < scrolled || i > scrolled + MenuTextField::visibleLines;
+            const bool hidden = !shown;
             if (shown)
                 QVERIFY2(text.contains(lines[i]), qPrintable(lines[i] + " not in: " + text));
             if (hidden)
@@ -411,7 +415,7 @@ void PdfTest::printer()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setResolution(dpi);
-    CardPdfWriter::print(printer, CardContent::fromPage(*window->homePage()->state()),
+    CardPdfWriter::print(printer, window->homePage()->state()->cardContent(),
                          CardPainter::loadBackground());
 
     const PdfInfo info = pdfInfo(file);
@@ -519,6 +523,83 @@ void PdfTest::saveFromPreview()
         QVERIFY(!QFile::exists(QDir(path).filePath(QStringLiteral("menu.png"))));
         QTest::keyClick(overlay, Qt::Key_Escape);
         QTRY_VERIFY(QFile::exists(QDir(path).filePath(QStringLiteral("menu.png"))));
+    }
+}
+
+void PdfTest::pdfIsTheCapturedCard_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to slot A while the preview is open
+    QTest::addColumn<bool>("fromFile");  // slot A read again at full resolution
+
+    QTest::newRow("nothing changed") << "none" << true;
+    QTest::newRow("picture file deleted") << "deleted" << false;
+    QTest::newRow("picture file replaced") << "replaced" << false;
+    // The answer of a dialog opened before print was pressed.
+    QTest::newRow("late dialog answer") << "late answer" << true;
+}
+
+// The PDF of a preview is the card of that preview, whatever happens to
+// the page and to the picture files after the capture.
+void PdfTest::pdfIsTheCapturedCard()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, fromFile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const WorkingDirectory workingDirectory(dir.path());
+    const QString shown = dir.filePath(QStringLiteral("slot-a.jpg"));
+    QVERIFY(QFile::copy(m_pictures[0], shown));
+    const QString black = dir.filePath(QStringLiteral("black.png"));
+    QImage other(3200, 1600, QImage::Format_RGB32);
+    other.fill(Qt::black);
+    QVERIFY(other.save(black));
+
+    auto window = cardWindow();
+    QVERIFY(window);
+    MyHomePageState *state = window->homePage()->state();
+    state->setChosenImage(QStringLiteral("A"), shown);
+    QTRY_VERIFY(!state->row("A")->imageArea()->isLoading());
+    state->ON_PrintCard();
+    PreviewOverlay *overlay = nullptr;
+    QTRY_VERIFY((overlay = window->findChild<PreviewOverlay *>()));
+    const QImage preview = overlay->picture()->image();
+
+    if (change == "deleted") {
+        QVERIFY(QFile::remove(shown));
+    } else if (change == "replaced") {
+        QVERIFY(QFile::remove(shown));
+        QVERIFY(other.save(shown, "JPG"));
+    } else if (change == "late answer") {
+        state->setChosenImage(QStringLiteral("A"), black);
+        QTRY_VERIFY(!state->row("A")->imageArea()->picture().isNull());
+    }
+    const WarningRecorder warnings;
+    overlay->savePdf();
+    const QString pdf = dir.filePath(QStringLiteral("menu.pdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf) && UnfinishedWork::count() == 0, 20000);
+
+    // The page shows what the preview shows.
+    const QImage page = pdfPage(pdf, 40, dir.filePath(QStringLiteral("page")));
+    QVERIFY(!page.isNull());
+    const Difference pixels = difference(page, preview, 1);
+    const Difference blocks = difference(page, preview, 3);
+    QVERIFY2(pixels.mean < 4.5 && blocks.farShare < 0.005,
+             qPrintable(QStringLiteral("mean difference %1, %2% of blocks far off")
+                            .arg(pixels.mean)
+                            .arg(100 * blocks.farShare)));
+    if (fromFile) {
+        QCOMPARE(warnings.lines(), QStringList());
+        checkPicture(pdf, 0, 300, false);
+    } else {
+        // Drawn as the card showed it, and said so once.
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith(QStringLiteral("Menu A ")) &&
+                     warnings.lines().first().contains(QDir::toNativeSeparators(shown)),
+                 qPrintable(warnings.lines().first()));
+        const QSize onScreen = state->row("A")->imageArea()->picture().size();
+        const QList<PdfImage> images = pdfImages(pdf);
+        QVERIFY(std::any_of(images.begin(), images.end(),
+                            [&](const PdfImage &image) { return image.pixels == onScreen; }));
     }
 }
 

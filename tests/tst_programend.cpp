@@ -2,6 +2,7 @@
 // (scripted_program): whatever was picked and whatever is under way, closing
 // the window ends the process, and what the user asked to be written is
 // written in full.
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,16 +15,22 @@ class ProgramEndTest : public QObject
 private slots:
     void fifosAndAStuckRead();
     void pdfSavedRightBeforeClosing();
+    void pastedFilesGoWithTheProgram_data();
+    void pastedFilesGoWithTheProgram();
 
 private:
     // Runs the scenario to its end; its output lines.
-    QStringList run(const QString &scenario, const QString &workingDirectory);
+    QStringList
+    run(const QString &scenario, const QString &workingDirectory,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 };
 
-QStringList ProgramEndTest::run(const QString &scenario, const QString &workingDirectory)
+QStringList ProgramEndTest::run(const QString &scenario, const QString &workingDirectory,
+                                const QProcessEnvironment &environment)
 {
     QProcess program;
     program.setWorkingDirectory(workingDirectory);
+    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QCoreApplication::applicationDirPath() + "/scripted_program", {scenario});
     if (!program.waitForStarted(10000))
@@ -78,6 +85,51 @@ void ProgramEndTest::pdfSavedRightBeforeClosing()
     QCOMPARE(info.exitCode(), 0);
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(out));
+}
+
+void ProgramEndTest::pastedFilesGoWithTheProgram_data()
+{
+    QTest::addColumn<bool>("home");
+
+    QTest::newRow("in the cache folder") << true;
+    // Without a home folder: a private folder among the temporary ones.
+    QTest::newRow("no home folder") << false;
+}
+
+void ProgramEndTest::pastedFilesGoWithTheProgram()
+{
+    QFETCH(bool, home);
+    QTemporaryDir dir;
+    QTemporaryDir runtime; // Qt's own, kept apart
+    QVERIFY(dir.isValid() && runtime.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("cache") && QDir(dir.path()).mkdir("tmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", dir.filePath("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (home) {
+        environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    } else {
+        environment.remove("HOME");
+        environment.remove("XDG_CACHE_HOME");
+    }
+    const QStringList lines = run("paste", dir.path(), environment);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("folder: ") +
+                                 dir.filePath(home ? "cache" : "tmp/menukaart-")),
+             qPrintable(lines[0]));
+    QCOMPARE(lines.mid(1),
+             (QStringList{"step: pasted picture shown", "step: window closed", "step: ended"}));
+    // Nothing left of the pastes, however far their writes had come.
+    QDirIterator left(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    QStringList found;
+    while (left.hasNext())
+        found << left.next();
+    found.sort();
+    QStringList expected{dir.filePath("cache"), dir.filePath("tmp")};
+    if (home)
+        expected.insert(1, dir.filePath("cache/Dorsel menukaart"));
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(ProgramEndTest)

@@ -1,10 +1,15 @@
 #include "card/MenuTextField.h"
 
+#include "card/PastedData.h"
+
 #include <QDebug>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QtMath>
 
 MenuTextField::MenuTextField(const QString &hint, QWidget *parent) : QPlainTextEdit(parent)
@@ -77,22 +82,34 @@ QString MenuTextField::fitting(const QString &text, const char *how) const
     return text.left(kept);
 }
 
+bool MenuTextField::canInsertFromMimeData(const QMimeData *source) const
+{
+    // Asked when the context menu opens and while something is dragged over
+    // the field: one look at the formats, where Qt's own would fetch the
+    // text too, each a wait on a clipboard owner that does not answer.
+    return source && PastedData::offersText(source->formats());
+}
+
 void MenuTextField::insertFromMimeData(const QMimeData *source)
 {
-    // Paste, drop and middle-click all come through here.
-    if (!source || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // Ctrl+V, the context menu's paste, middle-click and drops all come
+    // through here. The data is read once, and Qt's editor gets a plain copy
+    // of its text: handed data that offers no format at all (a clipboard
+    // whose owner does not answer), Qt 6.4 reads the first of no formats and
+    // crashes.
+    const PastedData::Text pasted = PastedData::text(source);
+    if (pasted.noFormats) {
+        qWarning().noquote() << QStringLiteral("%1: nothing pasted: the clipboard holds nothing, "
+                                               "or the program that holds it does not answer")
+                                    .arg(placeholderText());
         return;
     }
-    const QString text = source->text();
-    const QString kept = fitting(text, "pasted or dropped");
-    if (kept.size() == text.size()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    const QString kept = fitting(pasted.text, "pasted or dropped");
+    if (kept.isEmpty())
         return;
-    }
-    QMimeData cut;
-    cut.setText(kept);
-    QPlainTextEdit::insertFromMimeData(&cut);
+    QMimeData plain;
+    plain.setText(kept);
+    QPlainTextEdit::insertFromMimeData(&plain);
 }
 
 void MenuTextField::keyPressEvent(QKeyEvent *event)
@@ -123,4 +140,50 @@ void MenuTextField::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(kept, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cut);
+}
+
+int MenuTextField::wholeLinesBottom() const
+{
+    const int height = viewport()->height();
+    if (document()->isEmpty())
+        return height;
+    // A line shows whole when its text ends above the viewport's bottom
+    // edge: the test the editor makes when it scrolls the caret's line into
+    // view, so the caret's line is always painted.
+    const QPointF offset = contentOffset();
+    qreal bottom = 0;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QPointF blockTop = blockBoundingGeometry(block).translated(offset).topLeft();
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QRectF line = layout->lineAt(i).naturalTextRect().translated(blockTop);
+            if (line.bottom() >= height)
+                return qCeil(bottom);
+            bottom = line.bottom();
+        }
+    }
+    return height;
+}
+
+void MenuTextField::paintEvent(QPaintEvent *event)
+{
+    // The editor paints all that reaches into the viewport, the top of the
+    // line below the last whole one included; that strip stays the band's.
+    const QRegion whole = event->region() & QRect(0, 0, viewport()->width(), wholeLinesBottom());
+    if (whole.isEmpty())
+        return;
+    QPaintEvent clipped(whole);
+    QPlainTextEdit::paintEvent(&clipped);
+}
+
+void MenuTextField::wheelEvent(QWheelEvent *event)
+{
+    // The field never scrolls sideways: Shift and the wheel are the card's.
+    if (event->modifiers() & Qt::ShiftModifier) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
 }

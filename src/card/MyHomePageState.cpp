@@ -6,6 +6,7 @@
 #include "card/MyHomePage.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
+#include "platform/DiagnosticText.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/WindowSetup.h"
 #include "ui/ActionButton.h"
@@ -31,10 +32,13 @@ void MyHomePageState::composePage()
     layout->setSpacing(0);
     m_titleBar = new TitleBar(m_page->title, m_page);
     m_cardArea = new CardArea;
-    // The card keeps the height it has in a window of the minimum height;
-    // a shorter window scrolls it.
-    m_cardScroller = new CardScrollArea(
-        m_cardArea, int(WindowSetup::minimumHeight) - Theme::titleBarHeight, m_page);
+    // The card keeps the size it has in a window of the minimum size; a
+    // window that a small screen makes shorter or narrower scrolls it.
+    m_cardScroller =
+        new CardScrollArea(m_cardArea,
+                           QSize(int(WindowSetup::minimumWidth),
+                                 int(WindowSetup::minimumHeight) - Theme::titleBarHeight),
+                           m_page);
     layout->addWidget(m_titleBar);
     layout->addWidget(m_cardScroller, 1);
     captureController.bind(m_cardArea);
@@ -50,6 +54,8 @@ void MyHomePageState::composePage()
         }
         return reading;
     });
+    // The PDF and print of a preview show the card it was captured from.
+    captureController.setContentSnapshot([this] { return cardContent(); });
 
     // A child of the page, not of the card: it floats over the card, stays
     // at the window's corner however the card is scrolled, and is never part
@@ -127,7 +133,7 @@ void MyHomePageState::ON_ChooseImage(const QString &letter)
                       self->setChosenImage(letter, paths.first());
               })
         .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << QString::fromUtf8(failure.what());
+            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
         });
 }
 

@@ -54,6 +54,9 @@ public:
     // other than "A".."D" change nothing.
     void setChosenImage(const QString &letter, const QString &path);
     void ON_PrintCard();
+    // The card as it shows now, as a plain value: what a capture keeps for
+    // the PDF and the print of its preview.
+    CardContent cardContent() const;
     QFuture<void> doShowCapturedWidget(QWidget *page, const CapturedCard &card);
     QFuture<void> doSaveCapturedWidget(const QByteArray &png);
 

@@ -5,6 +5,7 @@
 #include "card/MyHomePage.h"
 #include "export/FileWriter.h"
 #include "export/PreviewOverlay.h"
+#include "platform/DiagnosticText.h"
 #include "platform/Failure.h"
 #include "ui/SaveNote.h"
 
@@ -30,7 +31,7 @@ void MyHomePageState::ON_PrintCard()
         // Touches nothing of the page, so it may still report a save that
         // ends after the page (a context that dies first is fatal in Qt 6.4).
         .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << QString::fromUtf8(failure.what()).replace(u'\n', u' ');
+            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
         });
 }
 

@@ -1,26 +1,50 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 // Keeps pasted pictures that are no file (a screenshot on the clipboard) as
-// PNG files of their own in the application's cache directory, so that a
-// slot can show them by path like any chosen file.
+// files of their own, so that a slot can show them by path like any chosen
+// file. One store per slot: a file goes again once its slot shows another
+// picture, and every file of the store goes with the store (when the window
+// goes, at the latest when the program ends), those still being written
+// then included.
+struct PastedPictureLedger;
+
 class PastedPictureStore : public QObject
 {
     Q_OBJECT
 public:
     explicit PastedPictureStore(QObject *parent = nullptr);
+    ~PastedPictureStore() override;
 
-    // The cache directory: QStandardPaths::CacheLocation.
+    // The folder: the system's cache folder (QStandardPaths::CacheLocation),
+    // or, where there is none (no home folder) or it cannot be made, a
+    // private temporary folder that goes when the program ends.
     static QString directory();
 
-    // Writes the picture to a new file there (the directory is made when
+    // Writes the picture to a new PNG file there (the folder is made when
     // missing; no existing file is ever replaced) off the UI thread, then
     // emits saved() with its path. A failure is one warning line.
     void save(const QImage &picture);
+    // The same for a picture as encoded bytes of Qt's format name (see
+    // PastedData::checkEncoded()): PNG and JPEG are kept as they are, other
+    // formats decoded and kept as PNG.
+    void saveEncoded(const QByteArray &bytes, const QByteArray &format);
+
+    // The slot shows path now: every written file of this store but that
+    // one is removed. Files still being written stay: the last paste to
+    // arrive is still to be shown.
+    void keepOnly(const QString &path);
 
 signals:
     void saved(const QString &path);
+
+private:
+    void start(const QImage &image, const QByteArray &encoded, const QByteArray &format);
+
+    std::shared_ptr<PastedPictureLedger> m_ledger;
 };

@@ -42,29 +42,14 @@ bool openPicture(QFile &file, const QString &path, QString *error)
     return RegularFile::openForReading(file, path, error);
 }
 
-} // namespace
-
-QSizeF fittedSize(QSize pictureSize, QSizeF box)
+FileStamp stampOf(const QFile &file)
 {
-    const QSizeF own(pictureSize);
-    if (own.width() <= box.width() && own.height() <= box.height())
-        return own;
-    return own.scaled(box, Qt::KeepAspectRatio);
+    return {file.size(), file.fileTime(QFileDevice::FileModificationTime)};
 }
 
-Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known)
+Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devicePixelRatio)
 {
-    QFile file;
     QString error;
-    if (!openPicture(file, path, &error))
-        return failed(error);
-    FileStamp stamp{file.size(), file.fileTime(QFileDevice::FileModificationTime)};
-    if (known.size >= 0 && stamp == known) {
-        Picture same;
-        same.stamp = stamp;
-        same.unchanged = true;
-        return same;
-    }
     if (stamp.size == 0) {
         Picture empty = failed(QStringLiteral("the file is empty"));
         empty.stamp = stamp;
@@ -132,6 +117,50 @@ Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const File
     }
     picture.image = image;
     return picture;
+}
+
+} // namespace
+
+QSizeF fittedSize(QSize pictureSize, QSizeF box)
+{
+    const QSizeF own(pictureSize);
+    if (own.width() <= box.width() && own.height() <= box.height())
+        return own;
+    return own.scaled(box, Qt::KeepAspectRatio);
+}
+
+Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known)
+{
+    QFile file;
+    QString error;
+    if (!openPicture(file, path, &error))
+        return failed(error);
+    const FileStamp stamp = stampOf(file);
+    if (known.size >= 0 && stamp == known) {
+        Picture same;
+        same.stamp = stamp;
+        same.unchanged = true;
+        return same;
+    }
+    return decodeOpened(file, stamp, box, devicePixelRatio);
+}
+
+Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
+                   const FileStamp &expected)
+{
+    QFile file;
+    QString error;
+    if (!openPicture(file, path, &error))
+        return failed(error);
+    // Looked at on the open file, so that what is decoded is what was looked at.
+    const FileStamp stamp = stampOf(file);
+    if (stamp != expected) {
+        Picture changed =
+            failed(QStringLiteral("it has changed since it was shown (another size or time)"));
+        changed.stamp = stamp;
+        return changed;
+    }
+    return decodeOpened(file, stamp, box, devicePixelRatio);
 }
 
 QThreadPool *readerPool()

@@ -56,6 +56,12 @@ struct Picture
 // answer is then only "unchanged".
 Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known = {});
 
+// As load(), but only while the file is still the one that was read before
+// (the expected stamp); otherwise nothing is decoded, and the error says
+// that it has changed.
+Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
+                   const FileStamp &expected);
+
 // The threads that read the slots' picture files. A read that never returns
 // (a stalled network share) holds only one of them: never Qt's global pool,
 // which painting and the PNG encoder need, and nothing waits for them when

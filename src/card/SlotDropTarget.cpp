@@ -1,36 +1,32 @@
 #include "card/SlotDropTarget.h"
 
+#include "card/PastedData.h"
 #include "card/PastedPictureStore.h"
 #include "card/SlotPictureView.h"
 
 #include <QClipboard>
+#include <QDebug>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
-SlotDropTarget::SlotDropTarget(SlotPictureView *view)
-    : QObject(view), m_view(view), m_store(new PastedPictureStore(this))
+SlotDropTarget::SlotDropTarget(SlotPictureView *view, const QString &slotName)
+    : QObject(view), m_view(view), m_slotName(slotName), m_store(new PastedPictureStore(this))
 {
     view->setAcceptDrops(true);
     view->installEventFilter(this);
     connect(m_store, &PastedPictureStore::saved, this, &SlotDropTarget::pictureOffered);
+    // A pasted picture's file goes once the slot shows another picture.
+    connect(view, &SlotPictureView::pictureChanged, m_store,
+            [this] { m_store->keepOnly(m_view->source().path); });
 }
 
 QString SlotDropTarget::pictureFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo file(url.toLocalFile());
-        const QString suffix = file.suffix().toLower();
-        if ((suffix == u"jpg" || suffix == u"jpeg" || suffix == u"png") && file.isFile())
-            return file.filePath();
-    }
-    return {};
+    return PastedData::pictureFile(data->urls());
 }
 
 bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
@@ -81,16 +77,15 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
 
 void SlotDropTarget::paste()
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return;
-    if (const QString path = pictureFile(data); !path.isEmpty()) {
-        emit pictureOffered(path);
-        return;
-    }
-    if (!data->hasImage())
-        return;
-    const QImage picture = qvariant_cast<QImage>(data->imageData());
-    if (!picture.isNull())
-        m_store->save(picture);
+    const PastedData::Picture offered =
+        PastedData::picture(QGuiApplication::clipboard()->mimeData());
+    if (!offered.file.isEmpty())
+        emit pictureOffered(offered.file);
+    else if (!offered.encoded.isEmpty())
+        m_store->saveEncoded(offered.encoded, offered.encodedFormat);
+    else if (!offered.image.isNull())
+        m_store->save(offered.image);
+    else
+        qWarning().noquote()
+            << QStringLiteral("%1: nothing pasted: %2").arg(m_slotName, offered.refusal);
 }

@@ -10,16 +10,21 @@ class SlotPictureView;
 // Takes pictures for a slot's image area other than by the dialog: files
 // dropped on it, and Ctrl+V while it has the focus (a copied picture file,
 // or a copied picture that is no file, kept in the cache directory first).
-// Each picture that arrives is emitted as pictureOffered().
+// Each picture that arrives is emitted as pictureOffered(). A paste that
+// brings nothing says why in one diagnostic line.
 class SlotDropTarget : public QObject
 {
     Q_OBJECT
 public:
-    explicit SlotDropTarget(SlotPictureView *view);
+    // slotName names the slot in diagnostic lines ("menu C").
+    SlotDropTarget(SlotPictureView *view, const QString &slotName);
 
     // The first local file of the data whose extension is jpg, jpeg or png
     // (in any case), or "" when there is none.
     static QString pictureFile(const QMimeData *data);
+
+    // Where the slot's pasted pictures are kept.
+    PastedPictureStore *store() const { return m_store; }
 
 signals:
     void pictureOffered(const QString &path);
@@ -31,5 +36,6 @@ private:
     void paste();
 
     SlotPictureView *m_view;
+    QString m_slotName;
     PastedPictureStore *m_store;
 };

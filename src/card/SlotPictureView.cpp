@@ -3,6 +3,7 @@
 #include "card/PictureLoader.h"
 #include "card/SlotPictureAccessible.h"
 #include "export/CaptureController.h"
+#include "platform/DiagnosticText.h"
 #include "ui/Theme.h"
 
 #include <QDebug>
@@ -24,9 +25,12 @@ SlotPictureView::SlotPictureView(QWidget *parent) : QWidget(parent)
 
 void SlotPictureView::show(const PictureSource &source)
 {
-    if (source == m_source && (m_loading || !m_picture.isNull()))
+    // Every build of the page hands each slot its source: one that failed
+    // is not read again for another slot's change.
+    if (source == m_source && !m_source.path.isEmpty())
         return;
     m_source = source;
+    m_reportedError.clear();
     setAccessibleDescription(
         source.placeholder ? tr("Nog geen afbeelding gekozen")
                            : tr("Gekozen afbeelding: %1").arg(QFileInfo(source.path).fileName()));
@@ -59,10 +63,14 @@ void SlotPictureView::decode(const PictureLoader::FileStamp &known)
         const PictureLoader::Picture picture = decoding->result();
         if (picture.unchanged)
             return;
-        if (!picture.error.isEmpty()) {
+        // Said once per source, however often it is chosen again.
+        if (!picture.error.isEmpty() && picture.error != m_reportedError) {
             qWarning().noquote() << QStringLiteral("Cannot show the picture %1: %2")
-                                        .arg(QDir::toNativeSeparators(path), picture.error);
+                                        .arg(
+                                            DiagnosticText::oneLine(QDir::toNativeSeparators(path)),
+                                            DiagnosticText::oneLine(picture.error));
         }
+        m_reportedError = picture.error;
         setPicture(picture);
     });
     decoding->setFuture(QtConcurrent::run(PictureLoader::readerPool(), [path, ratio, known] {

@@ -33,15 +33,22 @@ public:
 
     explicit SlotPictureView(QWidget *parent = nullptr);
 
-    // Shows another picture; the same source again changes nothing.
+    // Shows another picture; the same source again changes nothing: a
+    // picture shown or being read stays, and one that could not be shown
+    // stays so, with no further read and no further diagnostic line.
     void show(const PictureSource &source);
     // The same file chosen again: it is read anew when it changed on disk
-    // (size or modification time); the present picture stays meanwhile.
+    // (size or modification time), or when it could not even be opened
+    // before; the present picture stays meanwhile. A failure already
+    // reported for this source is not reported again.
     void reloadIfChanged();
     PictureSource source() const { return m_source; }
 
     // The picture as decoded for display (null while loading or unreadable).
     QImage picture() const { return m_picture.image; }
+    // All that is known of it: the file's size and time when it was read,
+    // its format, the reason it is not shown.
+    const PictureLoader::Picture &shownPicture() const { return m_picture; }
     bool isLoading() const { return m_loading; }
     // Where the picture is drawn, in the view's coordinates.
     QRectF pictureRect() const;
@@ -67,6 +74,7 @@ private:
 
     PictureSource m_source;
     PictureLoader::Picture m_picture;
+    QString m_reportedError; // the failure of this source last written out
     quint64 m_generation = 0;
     bool m_loading = false;
     bool m_pressed = false;

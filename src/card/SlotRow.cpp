@@ -17,7 +17,8 @@ SlotRow::SlotRow(const QString &letter, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_image->move(imageLeft, 0);
     connect(m_image, &SlotPictureView::clicked, this, [this] { emit imageAreaClicked(m_letter); });
-    connect(new SlotDropTarget(m_image), &SlotDropTarget::pictureOffered, this,
+    connect(new SlotDropTarget(m_image, QStringLiteral("menu ") + letter),
+            &SlotDropTarget::pictureOffered, this,
             [this](const QString &path) { emit pictureOffered(m_letter, path); });
     m_image->setAccessibleName(tr("Afbeelding kiezen voor menu %1").arg(letter));
     m_text->setAccessibleName(tr("Tekst voor menu %1").arg(letter));

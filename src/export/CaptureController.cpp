@@ -1,6 +1,7 @@
 #include "export/CaptureController.h"
 
 #include "export/PngEncoder.h"
+#include "platform/DiagnosticText.h"
 #include "platform/Failure.h"
 
 #include <QApplication>
@@ -111,6 +112,11 @@ void CaptureController::setPendingWork(std::function<QStringList()> pending)
     m_pendingWork = std::move(pending);
 }
 
+void CaptureController::setContentSnapshot(std::function<CardContent()> snapshot)
+{
+    m_contentSnapshot = std::move(snapshot);
+}
+
 QFuture<std::optional<CapturedCard>> CaptureController::capture()
 {
     auto promise = std::make_shared<CapturePromise>();
@@ -141,16 +147,21 @@ void CaptureController::renderWhenSettled(const std::shared_ptr<CapturePromise> 
         return;
     }
     for (const QString &what : pending)
-        qWarning().noquote()
-            << QStringLiteral("The card is captured without %1: it is still being read").arg(what);
+        qWarning().noquote() << QStringLiteral(
+                                    "The card is captured without %1: it is still being read")
+                                    .arg(DiagnosticText::oneLine(what));
     renderAndEncode(promise);
 }
 
 void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &promise)
 {
     std::optional<QImage> image;
+    CardContent content;
     try {
         image = renderRegion();
+        // The same moment as the picture: nothing can change in between.
+        if (image && m_contentSnapshot)
+            content = m_contentSnapshot();
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
@@ -163,16 +174,17 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
     }
 
     auto *encoding = new QFutureWatcher<QByteArray>(this);
-    connect(encoding, &QFutureWatcherBase::finished, this, [encoding, promise, image = *image] {
-        encoding->deleteLater();
-        try {
-            promise->addResult(
-                std::optional<CapturedCard>(CapturedCard{image, encoding->result()}));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    connect(encoding, &QFutureWatcherBase::finished, this,
+            [encoding, promise, image = *image, content] {
+                encoding->deleteLater();
+                try {
+                    promise->addResult(std::optional<CapturedCard>(
+                        CapturedCard{image, encoding->result(), content}));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
     encoding->setFuture(QtConcurrent::run(encodePng, *image));
 }
 

@@ -38,6 +38,11 @@ public:
     void setPendingWork(std::function<QStringList()> pending);
     static constexpr int pendingWaitMs = 3000;
 
+    // What the region holds as a plain value, taken together with each
+    // render: the captured card's PDF and print show that, not what the
+    // page holds by then.
+    void setContentSnapshot(std::function<CardContent()> snapshot);
+
     // After 10 ms and one more turn of the event loop: the region rendered
     // and encoded, or std::nullopt when the region is gone or not on screen.
     // A failure of the render or the encoding arrives as a Failure.
@@ -56,4 +61,5 @@ private:
 
     QPointer<QWidget> m_region;
     std::function<QStringList()> m_pendingWork;
+    std::function<CardContent()> m_contentSnapshot;
 };

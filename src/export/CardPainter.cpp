@@ -2,9 +2,42 @@
 
 #include "card/PictureLoader.h"
 #include "export/CardPageLayout.h"
+#include "platform/DiagnosticText.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QPainter>
 #include <QTextLayout>
+
+namespace {
+
+// The picture to draw for a slot: its file again at the page's resolution
+// while that is still the file the card showed, else the picture as the
+// card showed it, with one diagnostic line. A slot that showed nothing
+// stays empty, whatever its file holds by now.
+PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureRatio)
+{
+    const CardContent::Picture &card = row.picture;
+    PictureLoader::Picture drawn;
+    if (card.shown.isNull())
+        return drawn;
+    drawn = PictureLoader::loadIfSame(card.path, row.imageArea.size(), pictureRatio,
+                                      {card.fileSize, card.modified});
+    if (!drawn.isNull())
+        return drawn;
+    qWarning().noquote() << QStringLiteral("%1 is drawn with its picture as the card showed it, at "
+                                           "the screen's resolution: %2: %3")
+                                .arg(row.heading.text,
+                                     DiagnosticText::oneLine(QDir::toNativeSeparators(card.path)),
+                                     DiagnosticText::oneLine(drawn.error));
+    drawn = {};
+    drawn.image = card.shown;
+    drawn.size = card.size;
+    drawn.format = card.format;
+    return drawn;
+}
+
+} // namespace
 
 CardPainter::CardPainter(const CardContent &content, const QImage &background)
     : m_content(content), m_background(background)
@@ -58,8 +91,7 @@ void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
 {
     painter.fillRect(QRectF(0, 0, m_content.width, row.height), Qt::white);
 
-    const PictureLoader::Picture picture =
-        PictureLoader::load(row.picturePath, row.imageArea.size(), pictureRatio);
+    const PictureLoader::Picture picture = pictureToDraw(row, pictureRatio);
     if (!picture.isNull()) {
         const QRectF area = row.imageArea;
         const QSizeF size = picture.size;
@@ -103,9 +135,9 @@ void CardPainter::paintField(QPainter &painter, const CardContent::TextField &fi
     }
 
     // One layout per paragraph, its lines stacked as the editor stacks them.
-    // Only the lines the field shows are drawn: text scrolled away stays out
-    // of the page (a PDF would carry it, hidden but searchable), and the
-    // layout stops below the last line that shows.
+    // Only the lines the field shows whole are drawn: text scrolled away
+    // stays out of the page (a PDF would carry it, hidden but searchable),
+    // and the layout stops at the first line that does not fit.
     const qreal lineWidth = field.rect.width() - 2 * margin;
     painter.setPen(field.textColour);
     qreal y = 0;
@@ -129,7 +161,8 @@ void CardPainter::paintField(QPainter &painter, const CardContent::TextField &fi
             y += line.height();
             if (lineIndex++ < field.topLine || top + line.height() <= 0)
                 continue;
-            if (top >= field.rect.height()) {
+            // As in the field: only a line whose text ends above the bottom.
+            if (top + line.naturalTextRect().height() >= field.rect.height()) {
                 below = true;
                 break;
             }

@@ -10,8 +10,9 @@ class QPainter;
 // Paints the card laid out at A4 proportions onto a page, straight from its
 // content rather than by rendering the widgets: text stays text, each slot
 // picture is decoded anew from its source file at the page's resolution
-// (at most 300 dpi of its printed size, never more than the file has), and
-// no caret or focus frame can slip in. Call it on any thread.
+// (at most 300 dpi of its printed size, never more than the file has) while
+// that is still the file the card showed, and no caret or focus frame can
+// slip in. Call it on any thread.
 class CardPainter
 {
 public:

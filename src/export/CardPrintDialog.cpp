@@ -2,6 +2,7 @@
 
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
+#include "platform/DiagnosticText.h"
 #include "platform/UnfinishedWork.h"
 
 #include <QDebug>
@@ -39,7 +40,7 @@ QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &c
                 printed->addResult(PrintedCard{toFile ? QString() : printer->printerName(),
                                                toFile ? file : QString()});
             } catch (const std::exception &failure) {
-                qWarning().noquote() << QString::fromUtf8(failure.what());
+                qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
                 printed->future().cancel();
             }
             printed->finish();

@@ -1,11 +1,9 @@
 #include "export/PreviewOverlay.h"
 
-#include "card/MyHomePage.h"
-#include "card/MyHomePageState.h"
-#include "export/CardContent.h"
 #include "export/CardPdfWriter.h"
 #include "export/CardPrintDialog.h"
 #include "export/PreviewPicture.h"
+#include "platform/DiagnosticText.h"
 #include "platform/Failure.h"
 #include "ui/SaveNote.h"
 #include "ui/Theme.h"
@@ -40,7 +38,8 @@ QFuture<void> openPreview(QWidget *page, const CapturedCard &card)
 }
 
 PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool windowButtons)
-    : QWidget(page->window()), m_picture(new PreviewPicture(card.image, this))
+    : QWidget(page->window()), m_picture(new PreviewPicture(card.image, this)), m_page(page),
+      m_content(card.content)
 {
     m_closed.start();
 
@@ -55,9 +54,8 @@ PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool win
     bar->setWindowButtonsVisible(windowButtons);
     connect(bar, &TitleBar::backClicked, this, &PreviewOverlay::dismiss);
 
-    // The card itself, sharp on A4: only a card page has one.
-    m_cardPage = qobject_cast<MyHomePage *>(page);
-    if (m_cardPage) {
+    // The card itself, sharp on A4: only a capture of a card has its content.
+    if (!m_content.rows.isEmpty()) {
         connect(bar->addActionButton(QStringLiteral("Opslaan als PDF"),
                                      QStringLiteral("De kaart als A4-pagina opslaan in menu.pdf (Ctrl+S)")),
                 &QToolButton::clicked, this, &PreviewOverlay::savePdf);
@@ -114,28 +112,28 @@ void PreviewOverlay::dismiss()
 
 void PreviewOverlay::savePdf()
 {
-    if (!m_cardPage)
+    if (m_content.rows.isEmpty())
         return;
     const QString fileName = QStringLiteral("menu.pdf");
     // The folder the writer resolves the name against, at this moment.
     const QString folder = QDir::currentPath();
-    CardPdfWriter::save(CardContent::fromPage(*m_cardPage->state()), fileName)
+    CardPdfWriter::save(m_content, fileName)
         .then(qApp,
-              [self = QPointer(this), page = m_cardPage, fileName, folder] {
+              [self = QPointer(this), page = m_page, fileName, folder] {
                   if (QWidget *host = noteHost(self, page))
                       SaveNote::on(host)->showSaved(fileName, folder);
               })
         .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << QString::fromUtf8(failure.what()).replace(u'\n', u' ');
+            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
         });
 }
 
 void PreviewOverlay::print()
 {
-    if (!m_cardPage)
+    if (m_content.rows.isEmpty())
         return;
-    CardPrintDialog::open(this, CardContent::fromPage(*m_cardPage->state()))
-        .then(qApp, [self = QPointer(this), page = m_cardPage](const PrintedCard &printed) {
+    CardPrintDialog::open(this, m_content)
+        .then(qApp, [self = QPointer(this), page = m_page](const PrintedCard &printed) {
             QWidget *host = noteHost(self, page);
             if (!host)
                 return;

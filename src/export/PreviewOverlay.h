@@ -7,7 +7,6 @@
 #include <QPromise>
 #include <QWidget>
 
-class MyHomePage;
 class PreviewPicture;
 
 // Opens the preview of a captured card over page's window. The future
@@ -30,9 +29,10 @@ public:
 
 public slots:
     void dismiss();
-    // "Opslaan als PDF" (Ctrl+S): the card as an A4 page in "menu.pdf".
+    // "Opslaan als PDF" (Ctrl+S): the captured card as an A4 page in
+    // "menu.pdf". Only for a card captured with its content.
     void savePdf();
-    // "Afdrukken…" (Ctrl+P): the print dialog, then the card on A4.
+    // "Afdrukken…" (Ctrl+P): the print dialog, then the captured card on A4.
     void print();
 
 protected:
@@ -47,6 +47,7 @@ private:
 
     PreviewPicture *m_picture;
     QPointer<QWidget> m_previousFocus;
-    QPointer<MyHomePage> m_cardPage; // the page whose card the PDF and print show
+    QPointer<QWidget> m_page;
+    CardContent m_content; // what the PDF and print show: the card as captured
     QPromise<void> m_closed;
 };

@@ -16,6 +16,8 @@ public:
     explicit PreviewPicture(const QImage &image, QWidget *parent = nullptr);
 
     QLabel *label() const { return m_label; }
+    // The captured picture it shows.
+    QImage image() const { return m_image; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -71,7 +71,10 @@ QFuture<QStringList> FileOpenDialogLinux::open(const FileOpenRequest &request)
         if (path.isEmpty())
             continue;
         const bool multiple = request.allowMultiple;
-        return FileOpenDialogProcess::run(path, arguments(name, request))
+        // Several chosen come a path a line; one path is one line.
+        const auto form = multiple ? FileOpenDialogProcess::AnswerForm::PathPerLine
+                                   : FileOpenDialogProcess::AnswerForm::OnePath;
+        return FileOpenDialogProcess::run(path, arguments(name, request), form)
             .then([multiple](const QString &answer) { return answerPaths(answer, multiple); });
     }
     return FileOpenDialogProcess::notFound(names.last());

@@ -20,7 +20,10 @@ QFuture<QStringList> FileOpenDialogMac::open(const FileOpenRequest &request)
     if (osascript.isEmpty())
         return FileOpenDialogProcess::notFound(name);
     const bool multiple = request.allowMultiple;
-    return FileOpenDialogProcess::run(osascript, FileOpenDialogMacScript::arguments(request))
+    // Several chosen come as one line of aliases.
+    const auto form = multiple ? FileOpenDialogProcess::AnswerForm::PathList
+                               : FileOpenDialogProcess::AnswerForm::OnePath;
+    return FileOpenDialogProcess::run(osascript, FileOpenDialogMacScript::arguments(request), form)
         .then([multiple](const QString &answer) {
             return FileOpenDialogMacScript::answerPaths(answer, bootVolumeName(), multiple);
         });

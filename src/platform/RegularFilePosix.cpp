@@ -41,6 +41,11 @@ namespace RegularFile {
 
 bool openForReading(QFile &file, const QString &path, QString *error)
 {
+    // The system would read the path only up to it: another file.
+    if (path.contains(QChar(0))) {
+        *error = QStringLiteral("the path holds a NUL character");
+        return false;
+    }
     const QByteArray native = QFile::encodeName(path);
     struct stat before
     {

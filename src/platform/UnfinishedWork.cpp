@@ -1,6 +1,7 @@
 #include "platform/UnfinishedWork.h"
 
 #include "platform/DetachedThreadPool.h"
+#include "platform/DiagnosticText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -82,7 +83,8 @@ bool finishAll(int timeoutMs)
         left = registry().values();
     }
     for (const QString &what : left)
-        qWarning().noquote() << QStringLiteral("The program ends before %1 has finished").arg(what);
+        qWarning().noquote() << QStringLiteral("The program ends before %1 has finished")
+                                    .arg(DiagnosticText::oneLine(what));
     return left.isEmpty();
 }
 

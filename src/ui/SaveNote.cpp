@@ -1,5 +1,6 @@
 #include "ui/SaveNote.h"
 
+#include "platform/DiagnosticText.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
@@ -186,8 +187,9 @@ void SaveNote::openFolder()
     const QUrl url = QUrl::fromLocalFile(m_folder);
     const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        qWarning().noquote()
-            << QStringLiteral("Cannot open the folder %1").arg(QDir::toNativeSeparators(m_folder));
+        qWarning().noquote() << QStringLiteral("Cannot open the folder %1")
+                                    .arg(DiagnosticText::oneLine(
+                                        QDir::toNativeSeparators(m_folder)));
 }
 
 void SaveNote::place()

@@ -1,8 +1,9 @@
-#include "export/CardContent.h"
+// The card as a plain value for the export: what the page shows right now,
+// each slot's picture as it is drawn included.
+#include "card/MyHomePageState.h"
 
 #include "card/CardArea.h"
 #include "card/MenuTextField.h"
-#include "card/MyHomePageState.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
 
@@ -17,35 +18,44 @@ QRectF rectIn(const QWidget *row, const QWidget *child, const QRect &local)
     return QRectF(local.translated(child->mapTo(row, QPoint(0, 0))));
 }
 
+CardContent::Picture shownPicture(const SlotPictureView *view)
+{
+    const PictureLoader::Picture &shown = view->shownPicture();
+    CardContent::Picture picture;
+    picture.path = view->source().path;
+    picture.shown = shown.image;
+    picture.size = shown.size;
+    picture.format = shown.format;
+    // Only a picture that is shown has a file to read again.
+    if (!shown.isNull()) {
+        picture.fileSize = shown.stamp.size;
+        picture.modified = shown.stamp.modified;
+    }
+    return picture;
+}
+
 } // namespace
 
-CardContent CardContent::fromPage(const MyHomePageState &state)
+CardContent MyHomePageState::cardContent() const
 {
     CardContent content;
-    const CardArea *card = state.cardArea();
+    const CardArea *card = cardArea();
     if (!card)
         return content;
     content.width = card->width();
 
-    const std::pair<const char *, const QString *> paths[] = {
-        {"A", &state.imagePathA},
-        {"B", &state.imagePathB},
-        {"C", &state.imagePathC},
-        {"D", &state.imagePathD},
-    };
-    for (const auto &[letter, path] : paths) {
-        const SlotRow *row = state.row(QString::fromLatin1(letter));
+    for (const QString &letter :
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
+        const SlotRow *row = this->row(letter);
         if (!row)
             continue;
-        Row r;
+        CardContent::Row r;
         r.top = row->y();
         r.height = row->height();
 
-        // The same choice as the page build makes.
-        r.picturePath = path->isEmpty() ? state.getStartImage().path
-                                        : state.getChoosenImage(*path).path;
         const SlotPictureView *image = row->imageArea();
         r.imageArea = rectIn(row, image, image->rect());
+        r.picture = shownPicture(image);
 
         const QLabel *heading = row->heading();
         r.heading = {heading->text(), heading->font(),
