@@ -9,6 +9,10 @@ MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file
 MENUKAART_WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools
     librsvg2-bin icoutils fonts-dejavu-core nsis wine wine64 xvfb xauth xdotool xclip x11-utils imagemagick"
 
+# The Debian package (scripts/debian): dpkg-shlibdeps and dpkg-buildflags, lintian, and
+# what its test uses to validate and start the unpacked program.
+MENUKAART_DEBIAN_PACKAGES="dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool"
+
 # Installs the given Debian packages that are missing. Other systems:
 # install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, PrintSupport, Test), CMake, Ninja,
 # a C++17 compiler and rsvg-convert (librsvg) by hand, and the checks below are skipped.

@@ -15,9 +15,9 @@ int wmain()
     const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH)
         return 3;
-    std::string utf8(size_t(WideCharToMultiByte(CP_UTF8, 0, folder, int(length), nullptr, 0,
-                                                 nullptr, nullptr)),
-                     '\0');
+    std::string utf8(
+        size_t(WideCharToMultiByte(CP_UTF8, 0, folder, int(length), nullptr, 0, nullptr, nullptr)),
+        '\0');
     WideCharToMultiByte(CP_UTF8, 0, folder, int(length), utf8.data(), int(utf8.size()), nullptr,
                         nullptr);
     const HANDLE file = CreateFileW(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -25,8 +25,8 @@ int wmain()
     if (file == INVALID_HANDLE_VALUE)
         return 4;
     DWORD written = 0;
-    const bool ok = WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr)
-                    && written == utf8.size();
+    const bool ok = WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr) &&
+                    written == utf8.size();
     CloseHandle(file);
     return ok ? 0 : 5;
 }
