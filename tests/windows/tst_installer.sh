@@ -103,6 +103,17 @@ started_in() { # LINK
     rm -f "$drive/probe.txt"
 }
 
+# The program, its DLLs, notices and uninstaller, and its three Start-menu links.
+complete() {
+    local f
+    for f in menukaart.exe Qt6Core.dll platforms/qwindows.dll THIRD-PARTY-NOTICES.txt Uninstall.exe; do
+        [ -f "$app/$f" ] || { echo "  missing: ${app#$drive/}/$f"; return 1; }
+    done
+    for f in "$program" "Licenties van derden" "$program verwijderen"; do
+        [ -f "$menu/$f.lnk" ] || { echo "  missing: ${menu#$drive/}/$f.lnk"; return 1; }
+    done
+}
+
 titled() { # WINDOW TITLE (NSIS ends it with a space on some pages)
     local actual
     actual=$(xdotool getwindowname "$1" 2>/dev/null | sed 's/ *$//')
@@ -135,16 +146,17 @@ rm -f "$drive/probe.txt"
 snapshot before
 wine "$setup" /S $switch
 check "silent install ($mode) exits with 0" [ $? -eq 0 ]
-for f in menukaart.exe Qt6Core.dll platforms/qwindows.dll THIRD-PARTY-NOTICES.txt Uninstall.exe; do
-    check "installed: ${app#$drive/}/$f" [ -f "$app/$f" ]
-done
-for link in "$program" "Licenties van derden" "$program verwijderen"; do
-    check "Start-menu link: ${menu#$drive/}/$link.lnk" [ -f "$menu/$link.lnk" ]
-done
+check "installed: the program, its DLLs, notices and uninstaller in ${app#$drive/}, and its links in ${menu#$drive/}" complete
 check "the notices link opens THIRD-PARTY-NOTICES.txt" \
     grep -q 'THIRD-PARTY-NOTICES\.txt$' <(strings -el "$menu/Licenties van derden.lnk")
 check "the program's link starts in '$link_folder'" \
     grep -qxF "$link_folder" <(strings -el "$menu/$program.lnk")
+
+# An update: the installer run again over the program uninstalls it first
+# (quietly) and leaves one complete install.
+wine "$setup" /S $switch
+check "installing again over it (an update) exits with 0" [ $? -eq 0 ]
+check "after the update the program, its uninstaller and its links are all there" complete
 
 snapshot installed
 check "the program's key and uninstall registration are in $own_hive" \
