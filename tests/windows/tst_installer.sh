@@ -195,7 +195,7 @@ if [ "$mode" = user ]; then
     # By hand: Volgende, Volgende, Installeren, then Voltooien with "Dorsel
     # menukaart starten" checked, which starts the program.
     MENUKAART_PROBE_OUTPUT='C:\probe.txt' wine "$setup" &
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorsel menukaart-' | head -1)
+    window=$(wine_find_window '^Dorsel menukaart-')
     check "the installer's window is Dutch: 'Dorsel menukaart-installatie'" \
         titled "$window" "Dorsel menukaart-installatie"
     if [ -n "$window" ]; then
@@ -215,7 +215,7 @@ if [ "$mode" = user ]; then
 
         # The uninstaller by hand: Verwijderen, then Afsluiten.
         wine "$app/Uninstall.exe" &
-        window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Dorsel menukaart-de' | head -1)
+        window=$(wine_find_window '^Dorsel menukaart-de')
         check "the uninstaller's window is Dutch: 'Dorsel menukaart-deïnstallatie'" \
             titled "$window" "Dorsel menukaart-deïnstallatie"
         if [ -n "$window" ]; then
