@@ -14,6 +14,10 @@ MENUKAART_WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mi
     librsvg2-bin icoutils fonts-dejavu-core nsis wine wine64 xvfb xauth xdotool xclip x11-utils imagemagick
     dpkg-dev"
 
+# The Debian package (scripts/debian): dpkg-shlibdeps and dpkg-buildflags, lintian, and
+# what its test uses to validate and start the unpacked program.
+MENUKAART_DEBIAN_PACKAGES="dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool"
+
 # Installs the given Debian packages that are missing. Other systems:
 # install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, PrintSupport, Test), CMake, Ninja,
 # a C++17 compiler and rsvg-convert (librsvg) by hand, and the checks below are skipped.
