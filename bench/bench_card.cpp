@@ -10,7 +10,7 @@
 #include "card/CardArea.h"
 #include "card/MyHomePageState.h"
 #include "export/CaptureController.h"
-#include "export/PngEncoder.h"
+#include "picture/PngEncoder.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
 #include "ui/ActionButton.h"

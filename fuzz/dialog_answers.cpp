@@ -6,11 +6,11 @@
 // The input is one byte of options (bit 0: several files may be chosen;
 // bit 1: the answer is osascript's), the name of the boot volume up to the
 // first line break, then the program's standard output.
-#include "platform/DiagnosticText.h"
-#include "platform/FileOpenDialogLinux.h"
-#include "platform/FileOpenDialogMacScript.h"
-#include "platform/FileOpenDialogProcess.h"
-#include "platform/MacAliasPath.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/dialog/FileOpenDialogLinux.h"
+#include "platform/dialog/FileOpenDialogMacScript.h"
+#include "platform/dialog/FileOpenDialogProcess.h"
+#include "platform/dialog/MacAliasPath.h"
 
 #include <cstdint>
 #include <cstdlib>

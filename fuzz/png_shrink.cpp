@@ -22,8 +22,8 @@
 // chunk whose CRC is wrong and refuse a critical one.
 #include "FuzzSupport.h"
 #include "PngFixtures.h"
-#include "card/AveragingShrinker.h"
-#include "card/PngShrinkingReader.h"
+#include "picture/AveragingShrinker.h"
+#include "picture/PngShrinkingReader.h"
 
 #include <QBuffer>
 #include <QImage>

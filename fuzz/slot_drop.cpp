@@ -9,7 +9,7 @@
 // data decodes when asked, as the platform's clipboard does.
 #include "FuzzSupport.h"
 #include "card/PastedData.h"
-#include "platform/DiagnosticText.h"
+#include "platform/diagnostics/DiagnosticText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DeferredReply.h"
-#include "platform/WindowService.h"
+#include "platform/window/DeferredReply.h"
+#include "platform/window/WindowService.h"
 
 #include <QStringList>
 

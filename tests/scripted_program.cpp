@@ -18,10 +18,10 @@
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
 #include "card/PastedPictureStore.h"
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "card/SlotPictureView.h"
 #include "export/PreviewOverlay.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/work/UnfinishedWork.h"
 #include "ui/ActionButton.h"
 
 #include <QApplication>

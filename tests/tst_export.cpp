@@ -3,10 +3,10 @@
 #include "card/CardScrollArea.h"
 #include "export/CaptureController.h"
 #include "export/FileWriter.h"
-#include "export/PngEncoder.h"
+#include "picture/PngEncoder.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
-#include "platform/Failure.h"
+#include "platform/diagnostics/Failure.h"
 #include "ui/ActionButton.h"
 
 #include <QApplication>

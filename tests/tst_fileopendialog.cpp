@@ -1,8 +1,8 @@
 // The Linux file-open dialog end to end, with fake dialog programs that are
 // the only programs on PATH.
-#include "platform/Failure.h"
-#include "platform/FileOpenDialog.h"
-#include "platform/FileOpenDialogLinux.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/dialog/FileOpenDialog.h"
+#include "platform/dialog/FileOpenDialogLinux.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The macOS file-open dialog end to end on any Unix, with a fake osascript
 // that is the only program on PATH.
-#include "platform/Failure.h"
-#include "platform/FileOpenDialogMac.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/dialog/FileOpenDialogMac.h"
 
 #include <QCoreApplication>
 #include <QDir>

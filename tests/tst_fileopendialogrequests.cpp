@@ -1,8 +1,8 @@
 // What the Windows and macOS file-open dialogs are given and how their answers
 // are read; these parts build and run on every system.
-#include "platform/FileOpenDialogMacScript.h"
-#include "platform/FileOpenDialogWindowsRequest.h"
-#include "platform/MacAliasPath.h"
+#include "platform/dialog/FileOpenDialogMacScript.h"
+#include "platform/dialog/FileOpenDialogWindowsRequest.h"
+#include "platform/dialog/MacAliasPath.h"
 
 #include <QTest>
 

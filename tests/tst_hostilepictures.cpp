@@ -4,8 +4,8 @@
 #include "CardTestSupport.h"
 #include "PngFixtures.h"
 #include "TestHelpers.h"
-#include "card/PictureLoader.h"
-#include "platform/DiagnosticText.h"
+#include "picture/PictureLoader.h"
+#include "platform/diagnostics/DiagnosticText.h"
 
 #include <QClipboard>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // Overwriting a file where it stands: whatever fails, before or during the
 // overwrite, the old file is left byte for byte.
-#include "platform/InPlaceFile.h"
+#include "platform/files/InPlaceFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,14 +1,14 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
 #include "card/MenuTextField.h"
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "export/CardContent.h"
 #include "export/CardPageLayout.h"
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/work/UnfinishedWork.h"
 #include "ui/SaveNote.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "export/PngEncoder.h"
-#include "platform/Failure.h"
+#include "picture/PngEncoder.h"
+#include "platform/diagnostics/Failure.h"
 
 #include <QBuffer>
 #include <QImageReader>

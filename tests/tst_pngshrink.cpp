@@ -1,7 +1,7 @@
 // The row-by-row PNG reader against Qt's own decoder, on PNG files written
 // byte by byte: every colour type and depth, transparency, interlacing, all
 // five row filters, damaged files, and chunks out of order.
-#include "card/PngShrinkingReader.h"
+#include "picture/PngShrinkingReader.h"
 
 #include "PngFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "card/SlotPictureView.h"
 
 #include <QPainter>

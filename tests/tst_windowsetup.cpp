@@ -1,6 +1,6 @@
 #include "RecordingWindowService.h"
 #include "app/StartUp.h"
-#include "platform/WindowSetup.h"
+#include "platform/window/WindowSetup.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/StartUp.h"
-#include "platform/QtWindowService.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/window/QtWindowService.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QCoreApplication>
 

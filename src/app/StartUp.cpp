@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
-#include "platform/WindowService.h"
-#include "platform/WindowSetup.h"
+#include "platform/window/WindowService.h"
+#include "platform/window/WindowSetup.h"
 
 #include <QCoreApplication>
 

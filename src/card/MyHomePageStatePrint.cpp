@@ -5,8 +5,8 @@
 #include "card/MyHomePage.h"
 #include "export/FileWriter.h"
 #include "export/PreviewOverlay.h"
-#include "platform/DiagnosticText.h"
-#include "platform/Failure.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/diagnostics/Failure.h"
 #include "ui/SaveNote.h"
 
 #include <QCoreApplication>

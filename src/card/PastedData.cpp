@@ -1,7 +1,7 @@
 #include "card/PastedData.h"
 
-#include "card/PictureLoader.h"
-#include "platform/DiagnosticText.h"
+#include "picture/PictureLoader.h"
+#include "platform/diagnostics/DiagnosticText.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "card/PastedPictureStore.h"
 
-#include "platform/DiagnosticText.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QBuffer>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "card/SlotPictureView.h"
 
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "card/SlotPictureAccessible.h"
 #include "export/CaptureController.h"
-#include "platform/DiagnosticText.h"
+#include "platform/diagnostics/DiagnosticText.h"
 #include "ui/Theme.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 #include <QImage>
 #include <QString>

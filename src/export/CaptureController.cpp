@@ -1,8 +1,8 @@
 #include "export/CaptureController.h"
 
-#include "export/PngEncoder.h"
-#include "platform/DiagnosticText.h"
-#include "platform/Failure.h"
+#include "picture/PngEncoder.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/diagnostics/Failure.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "export/CardPainter.h"
 
-#include "card/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "export/CardPageLayout.h"
-#include "platform/DiagnosticText.h"
+#include "platform/diagnostics/DiagnosticText.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "export/CardPainter.h"
 #include "export/FileWriter.h"
-#include "platform/Failure.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
-#include "platform/DiagnosticText.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "export/FileWriter.h"
 
-#include "platform/Failure.h"
-#include "platform/InPlaceFile.h"
-#include "platform/UnfinishedWork.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/files/InPlaceFile.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/SaveNote.h"
 
-#include "platform/DiagnosticText.h"
+#include "platform/diagnostics/DiagnosticText.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 

@@ -5,7 +5,7 @@
 // 200 ms): its title, its file-type filter, the centre of its Cancel button
 // on the screen and the names in its file list. When the dialog has answered,
 // RESULT holds the answer and whether the working directory stayed.
-#include "platform/FileOpenDialogWin32.h"
+#include "platform/dialog/FileOpenDialogWin32.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,0 @@
-#include "platform/FileOpenDialogMac.h"
-
-std::unique_ptr<FileOpenDialog> createFileOpenDialog()
-{
-    return std::make_unique<FileOpenDialogMac>();
-}

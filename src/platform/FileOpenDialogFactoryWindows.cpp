@@ -1,6 +1,0 @@
-#include "platform/FileOpenDialogWindows.h"
-
-std::unique_ptr<FileOpenDialog> createFileOpenDialog()
-{
-    return std::make_unique<FileOpenDialogWindows>();
-}

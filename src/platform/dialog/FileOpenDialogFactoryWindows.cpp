@@ -1,0 +1,6 @@
+#include "platform/dialog/FileOpenDialogWindows.h"
+
+std::unique_ptr<FileOpenDialog> createFileOpenDialog()
+{
+    return std::make_unique<FileOpenDialogWindows>();
+}

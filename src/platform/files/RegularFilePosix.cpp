@@ -1,0 +1,86 @@
+#include "platform/files/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a directory");
+    return QStringLiteral("no regular file");
+}
+
+QString refusal(mode_t mode)
+{
+    return QStringLiteral("it is %1, not a regular file").arg(kindOf(mode));
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+namespace RegularFile {
+
+bool openForReading(QFile &file, const QString &path, QString *error)
+{
+    // The system would read the path only up to it: another file.
+    if (path.contains(QChar(0))) {
+        *error = QStringLiteral("the path holds a NUL character");
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before
+    {
+    };
+    if (::stat(native.constData(), &before) != 0) {
+        *error = systemError();
+        return false;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        *error = refusal(before.st_mode);
+        return false;
+    }
+    // Non-blocking, in case the path was swapped for a FIFO since the look
+    // above; the descriptor's own type is checked again before any read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError();
+        return false;
+    }
+    struct stat opened
+    {
+    };
+    const bool described = ::fstat(fd, &opened) == 0;
+    if (!described || !S_ISREG(opened.st_mode)) {
+        *error = described ? refusal(opened.st_mode) : systemError();
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace RegularFile
