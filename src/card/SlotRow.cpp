@@ -26,13 +26,8 @@ SlotRow::SlotRow(const QString &letter, QWidget *parent)
     m_textBox->setGeometry(textBoxLeft, 0, textBoxWidth, rowHeight);
     const int contentWidth = textBoxWidth - 2 * textBoxPaddingX;
 
-    QFont headingFont = m_heading->font();
-    headingFont.setPixelSize(headingPixelSize);
-    headingFont.setWeight(QFont::Bold);
-    m_heading->setFont(headingFont);
-    QPalette pal = m_heading->palette();
-    pal.setColor(QPalette::WindowText, Theme::primary());
-    m_heading->setPalette(pal);
+    m_heading->setFont(Theme::font(Theme::Text::SlotHeading, m_heading->font()));
+    Theme::setColour(m_heading, QPalette::WindowText, Theme::primary());
     m_heading->setGeometry(textBoxPaddingX, textBoxPaddingY, contentWidth,
                            m_heading->sizeHint().height());
 

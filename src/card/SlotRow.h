@@ -20,7 +20,6 @@ public:
     static constexpr int textBoxWidth = 250;
     static constexpr int textBoxPaddingX = 16;
     static constexpr int textBoxPaddingY = 10;
-    static constexpr int headingPixelSize = 22;
 
     SlotRow(const QString &letter, QWidget *parent = nullptr);
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-const QColor surface(0x32, 0x32, 0x32);
-const QColor onSurface(0xff, 0xff, 0xff);
-const QColor secondaryText(0xd0, 0xd0, 0xd0);
 constexpr int cornerRadius = 4;
 
 SaveNote::UrlOpener &urlOpener()
@@ -36,21 +33,6 @@ QAccessibleInterface *noteAccessible(const QString &className, QObject *object)
     if (className == QLatin1String("SaveNote") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
-}
-
-void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-QFont pixelFont(const QFont &base, int pixelSize, QFont::Weight weight)
-{
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
 }
 
 } // namespace
@@ -83,11 +65,11 @@ SaveNote::SaveNote(QWidget *host)
     setAttribute(Qt::WA_NoMousePropagation);
     setCursor(Qt::ArrowCursor);
 
-    m_text->setFont(pixelFont(font(), 14, QFont::Medium));
-    setTextColour(m_text, QPalette::WindowText, onSurface);
+    m_text->setFont(Theme::font(Theme::Text::Note, font()));
+    Theme::setColour(m_text, QPalette::WindowText, Theme::onNoteSurface());
     m_text->setTextFormat(Qt::PlainText);
-    m_folderLabel->setFont(pixelFont(font(), 13, QFont::Normal));
-    setTextColour(m_folderLabel, QPalette::WindowText, secondaryText);
+    m_folderLabel->setFont(Theme::font(Theme::Text::NoteDetail, font()));
+    Theme::setColour(m_folderLabel, QPalette::WindowText, Theme::noteSecondaryText());
     m_folderLabel->setTextFormat(Qt::PlainText);
     // Gets whatever width is left; the text is shortened to it.
     m_folderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -98,13 +80,13 @@ SaveNote::SaveNote(QWidget *host)
     m_openFolder->setAccessibleName(QStringLiteral("Map openen"));
     m_openFolder->setAutoRaise(true);
     m_openFolder->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_openFolder->setFont(pixelFont(font(), 14, QFont::Bold));
-    setTextColour(m_openFolder, QPalette::ButtonText, Theme::orange(300));
+    m_openFolder->setFont(Theme::font(Theme::Text::NoteAction, font()));
+    Theme::setColour(m_openFolder, QPalette::ButtonText, Theme::orange(300));
     m_openFolder->setFocusPolicy(Qt::NoFocus);
     m_openFolder->setCursor(Qt::PointingHandCursor);
     connect(m_openFolder, &QToolButton::clicked, this, &SaveNote::openFolder);
 
-    m_close->setIcon(Icons::close(onSurface));
+    m_close->setIcon(Icons::close(Theme::onNoteSurface()));
     m_close->setIconSize(QSize(18, 18));
     m_close->setToolTip(QStringLiteral("Sluiten"));
     m_close->setAccessibleName(QStringLiteral("Melding sluiten"));
@@ -213,7 +195,7 @@ void SaveNote::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(surface);
+    painter.setBrush(Theme::noteSurface());
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
 }
 

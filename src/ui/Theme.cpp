@@ -1,5 +1,6 @@
 #include "ui/Theme.h"
 
+#include <QWidget>
 #include <array>
 #include <utility>
 
@@ -25,6 +26,46 @@ QPalette palette(const QPalette &base)
     p.setColor(QPalette::HighlightedText, onPrimary());
     p.setColor(QPalette::Link, orange(800));
     return p;
+}
+
+QFont font(Text text, const QFont &base)
+{
+    int pixelSize = 14;
+    QFont::Weight weight = QFont::Normal;
+    switch (text) {
+    case Text::PageTitle:
+        pixelSize = 20;
+        weight = QFont::Medium;
+        break;
+    case Text::TitleAction:
+    case Text::Note:
+        pixelSize = 14;
+        weight = QFont::Medium;
+        break;
+    case Text::SlotHeading:
+        pixelSize = 22;
+        weight = QFont::Bold;
+        break;
+    case Text::NoteDetail:
+        pixelSize = 13;
+        weight = QFont::Normal;
+        break;
+    case Text::NoteAction:
+        pixelSize = 14;
+        weight = QFont::Bold;
+        break;
+    }
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
 
 } // namespace Theme

@@ -33,13 +33,8 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
     setFixedHeight(Theme::titleBarHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    QFont font = m_title->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::Medium);
-    m_title->setFont(font);
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, Theme::onPrimary());
-    m_title->setPalette(pal);
+    m_title->setFont(Theme::font(Theme::Text::PageTitle, m_title->font()));
+    Theme::setColour(m_title, QPalette::WindowText, Theme::onPrimary());
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_back->setIcon(Icons::backArrow(Theme::onPrimary()));
@@ -111,13 +106,8 @@ QToolButton *TitleBar::addActionButton(const QString &text, const QString &toolT
     b->setToolTip(toolTip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFixedHeight(Theme::titleBarHeight);
-    QFont font = b->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Medium);
-    b->setFont(font);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, Theme::onPrimary());
-    b->setPalette(pal);
+    b->setFont(Theme::font(Theme::Text::TitleAction, b->font()));
+    Theme::setColour(b, QPalette::ButtonText, Theme::onPrimary());
     b->setMinimumWidth(b->sizeHint().width() + 2 * titleSpacing);
     auto *row = static_cast<QHBoxLayout *>(layout());
     row->insertWidget(row->indexOf(m_windowButtons), b);
