@@ -1,12 +1,12 @@
 #include "card/PastedPictureStore.h"
 
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/HandOff.h"
 #include "platform/work/UnfinishedWork.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMap>
@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QtConcurrent>
 
 // The files a store made, shared with the writes under way: a write makes
 // its file only while the store is open, and the store removes every file
@@ -236,21 +235,19 @@ Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage im
 void PastedPictureStore::start(const QImage &picture, const QByteArray &encoded,
                                const QByteArray &format)
 {
-    // The watcher hands the result back on the UI thread and goes away with
-    // this store. Off Qt's global pool: the cache folder may be a stalled
+    // The result comes back on the UI thread, and not at all once this store
+    // has gone. Off Qt's global pool: the cache folder may be a stalled
     // network share.
-    auto *writing = new QFutureWatcher<Written>(this);
-    connect(writing, &QFutureWatcherBase::finished, this, [this, writing] {
-        writing->deleteLater();
-        const Written written = writing->result();
-        if (!written.error.isEmpty())
-            qWarning().noquote() << written.error;
-        else if (!written.path.isEmpty() && m_ledger->handOver(written.path))
-            emit saved(written.path);
-    });
-    writing->setFuture(
-        QtConcurrent::run(UnfinishedWork::pool(),
-                          [ledger = m_ledger, folder = directory(), picture, encoded, format] {
-                              return keep(*ledger, folder, picture, encoded, format);
-                          }));
+    HandOff::run(
+        UnfinishedWork::pool(), this,
+        [ledger = m_ledger, folder = directory(), picture, encoded, format] {
+            return keep(*ledger, folder, picture, encoded, format);
+        },
+        [this](QFuture<Written> writing) {
+            const Written written = writing.result();
+            if (!written.error.isEmpty())
+                qWarning().noquote() << written.error;
+            else if (!written.path.isEmpty() && m_ledger->handOver(written.path))
+                emit saved(written.path);
+        });
 }

@@ -3,17 +3,16 @@
 #include "export/CardPainter.h"
 #include "export/FileWriter.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/work/HandOff.h"
 #include "platform/work/UnfinishedWork.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPromise>
-#include <QtConcurrent>
 #include <memory>
 
 namespace {
@@ -68,38 +67,30 @@ void CardPdfWriter::print(QPrinter &printer, const CardContent &content, const Q
 
 QFuture<void> CardPdfWriter::save(const CardContent &content, const QString &path)
 {
-    // Results are handed over on the UI thread through a watcher: Qt 6.4
-    // can run a continuation twice when it is attached while a worker
-    // finishes the future.
+    // The outcome is handed over on the UI thread, where the future finishes.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // Made and written even when the window closes meanwhile.
     const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("making %1").arg(path));
-    auto *rendering = new QFutureWatcher<QByteArray>();
-    QObject::connect(rendering, &QFutureWatcherBase::finished, rendering, [rendering, promise, path, token] {
-        rendering->deleteLater();
-        QByteArray bytes;
-        try {
-            bytes = rendering->result();
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-            token->done();
-            return;
-        }
-        writeFileReplacing(path, bytes).then(qApp, [promise, token](QFuture<void> written) {
+    // Off Qt's global pool: it reads the user's picture files.
+    HandOff::run(
+        UnfinishedWork::pool(), nullptr,
+        [content] { return pdf(content, CardPainter::loadBackground()); },
+        [promise, path, token](QFuture<QByteArray> rendered) {
+            QByteArray bytes;
             try {
-                written.waitForFinished();
+                bytes = rendered.result();
             } catch (...) {
                 promise->setException(std::current_exception());
+                promise->finish();
+                token->done();
+                return;
             }
-            promise->finish();
-            token->done();
+            // Written from here, the UI thread, where its future finishes too.
+            writeFileReplacing(path, bytes).then(qApp, [promise, token](QFuture<void> written) {
+                HandOff::settle(*promise, written);
+                token->done();
+            });
         });
-    });
-    // Off Qt's global pool: it reads the user's picture files.
-    rendering->setFuture(QtConcurrent::run(UnfinishedWork::pool(), [content] {
-        return pdf(content, CardPainter::loadBackground());
-    }));
     return promise->future();
 }

@@ -3,15 +3,14 @@
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/HandOff.h"
 #include "platform/work/UnfinishedWork.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
-#include <QtConcurrent>
 #include <memory>
 
 QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &content)
@@ -30,26 +29,27 @@ QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &c
     QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content, printed] {
         // A print job is finished even when the window closes meanwhile.
         const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("printing the card"));
-        auto *printing = new QFutureWatcher<void>();
-        QObject::connect(printing, &QFutureWatcherBase::finished, printing, [=] {
-            printing->deleteLater();
-            try {
-                printing->waitForFinished();
-                const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
-                const QString file = QFileInfo(printer->outputFileName()).absoluteFilePath();
-                printed->addResult(PrintedCard{toFile ? QString() : printer->printerName(),
-                                               toFile ? file : QString()});
-            } catch (const std::exception &failure) {
-                qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
-                printed->future().cancel();
-            }
-            printed->finish();
-            token->done();
-        });
         // Off Qt's global pool: it reads the user's picture files.
-        printing->setFuture(QtConcurrent::run(UnfinishedWork::pool(), [printer, content] {
-            CardPdfWriter::print(*printer, content, CardPainter::loadBackground());
-        }));
+        HandOff::run(
+            UnfinishedWork::pool(), nullptr,
+            [printer, content] {
+                CardPdfWriter::print(*printer, content, CardPainter::loadBackground());
+            },
+            [printer, printed, token](QFuture<void> printing) {
+                try {
+                    printing.waitForFinished();
+                    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat;
+                    const QString file = QFileInfo(printer->outputFileName()).absoluteFilePath();
+                    printed->addResult(PrintedCard{toFile ? QString() : printer->printerName(),
+                                                   toFile ? file : QString()});
+                } catch (const std::exception &failure) {
+                    qWarning().noquote()
+                        << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
+                    printed->future().cancel();
+                }
+                printed->finish();
+                token->done();
+            });
     });
     dialog->open();
     return printed->future();

@@ -2,14 +2,13 @@
 
 #include "platform/diagnostics/Failure.h"
 #include "platform/files/InPlaceFile.h"
+#include "platform/work/HandOff.h"
 #include "platform/work/UnfinishedWork.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPromise>
 #include <QSaveFile>
-#include <QtConcurrent>
 #include <memory>
 
 namespace {
@@ -63,27 +62,19 @@ QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
     }
     const QString absolutePath = QDir(workingDirectory).absoluteFilePath(path);
 
-    // The outcome is handed over on this (the UI) thread. Qt 6.4 may run a
-    // continuation twice, the second time crashing, when then() is attached
-    // while another thread finishes the future; attaching and finishing on
-    // one thread rules that out.
+    // The outcome is handed over on this (the UI) thread, so that callers
+    // may chain on the future here.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // A write under way when the window closes is finished before the program ends.
     const UnfinishedWork::Token token =
         UnfinishedWork::begin(QStringLiteral("writing %1").arg(QDir::toNativeSeparators(path)));
-    auto *watcher = new QFutureWatcher<void>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise, token] {
-        watcher->deleteLater();
-        try {
-            watcher->waitForFinished();
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-        token->done();
-    });
-    watcher->setFuture(
-        QtConcurrent::run(UnfinishedWork::pool(), writeReplacing, path, absolutePath, bytes));
+    HandOff::run(
+        UnfinishedWork::pool(), nullptr,
+        [path, absolutePath, bytes] { writeReplacing(path, absolutePath, bytes); },
+        [promise, token](const QFuture<void> &written) {
+            HandOff::settle(*promise, written);
+            token->done();
+        });
     return promise->future();
 }

@@ -2,9 +2,8 @@
 
 #include "platform/dialog/FileOpenDialogWin32.h"
 #include "platform/dialog/FileOpenDialogWindowsRequest.h"
+#include "platform/work/HandOff.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPromise>
 
 #include <memory>
@@ -25,10 +24,6 @@ static_assert(Request::AllowMultiSelect == OFN_ALLOWMULTISELECT, "OFN_ALLOWMULTI
 
 QFuture<QStringList> FileOpenDialogWindows::open(const FileOpenRequest &request)
 {
-    auto promise = std::make_shared<QPromise<QStringList>>();
-    promise->start();
-    QFuture<QStringList> future = promise->future();
-
     const Request r = Request::from(request);
     Win32OpenFileCall call;
     call.filter = r.filterBuffer.toStdWString();
@@ -36,17 +31,19 @@ QFuture<QStringList> FileOpenDialogWindows::open(const FileOpenRequest &request)
     call.initialDir = r.initialDir.toStdWString();
     call.flags = r.flags;
 
-    // The UI thread's application object receives the answer as one queued call.
-    QObject *receiver = QCoreApplication::instance();
-    std::thread([promise, receiver, call] {
-        const std::wstring buffer = showOpenFileDialog(call);
-        QMetaObject::invokeMethod(
-            receiver,
-            [promise, buffer] {
-                promise->addResult(Request::answerPaths(QString::fromStdWString(buffer)));
-                promise->finish();
-            },
-            Qt::QueuedConnection);
+    // The modal dialog runs on a thread of its own, for as long as it is
+    // open; its answer is read on the UI thread, where the future finishes.
+    auto shown = std::make_shared<QPromise<std::wstring>>();
+    shown->start();
+    auto answer = std::make_shared<QPromise<QStringList>>();
+    answer->start();
+    HandOff::whenFinished(shown->future(), nullptr, [answer](QFuture<std::wstring> buffer) {
+        answer->addResult(Request::answerPaths(QString::fromStdWString(buffer.result())));
+        answer->finish();
+    });
+    std::thread([shown, call] {
+        shown->addResult(showOpenFileDialog(call));
+        shown->finish();
     }).detach();
-    return future;
+    return answer->future();
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QtConcurrent>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+// Work that runs on a worker thread and finishes on the UI thread.
+//
+// The outcome crosses over through a QFutureWatcher, never through a
+// continuation attached with QFuture::then(): Qt 6.4 can run such a
+// continuation twice, the second time crashing, when it is attached while
+// a worker thread finishes the future. A watcher made on the UI thread
+// reports there, once.
+namespace HandOff {
+
+// Calls done(future) on the UI thread once future has finished; result()
+// then gives the value or throws what the work threw. With a receiver, done
+// is dropped when the receiver is deleted first. Call it on the UI thread.
+template <typename T, typename Done>
+void whenFinished(const QFuture<T> &future, QObject *receiver, Done &&done)
+{
+    // As the receiver's child, the watcher goes away with it, and done with it.
+    auto *watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, done = std::forward<Done>(done)]() mutable {
+                         watcher->deleteLater();
+                         done(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
+// Runs work() on a thread of pool (Qt's global pool when null), then
+// done(future) on the UI thread as whenFinished() does.
+template <typename Work, typename Done>
+void run(QThreadPool *pool, QObject *receiver, Work &&work, Done &&done)
+{
+    using Result = std::invoke_result_t<std::decay_t<Work>>;
+    QFuture<Result> future = pool ? QtConcurrent::run(pool, std::forward<Work>(work))
+                                  : QtConcurrent::run(std::forward<Work>(work));
+    whenFinished(future, receiver, std::forward<Done>(done));
+}
+
+// Settles promise with the outcome of a finished future: its value, or what
+// it threw. The promise is finished afterwards.
+template <typename T>
+void settle(QPromise<T> &promise, QFuture<T> finished)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            finished.waitForFinished();
+        } else {
+            promise.addResult(finished.result());
+        }
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
+} // namespace HandOff
