@@ -43,6 +43,7 @@ CardContent MyHomePageState::cardContent() const
     if (!card)
         return content;
     content.width = card->width();
+    content.columnHeight = CardArea::columnHeight;
 
     for (const QString &letter :
          {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTextOption>
 
-// What the card shows: the card's width, and per slot row where its parts
+// What the card shows: the card's width, the height of its slot column, and per slot row where its parts
 // stand and what they hold, the pictures as shown included. The page makes
 // it when the card is captured; it is a plain value, so the card can be
 // painted from it on any thread, and it keeps what the card showed
@@ -63,5 +63,6 @@ struct CardContent
     };
 
     qreal width = 0;
+    qreal columnHeight = 0; // the slot column, centred vertically on the card
     QList<Row> rows;
 };

@@ -1,19 +1,30 @@
 #include "export/CardPageLayout.h"
 
-#include "card/CardArea.h"
-
 #include <QtMath>
 
-CardPageLayout::CardPageLayout(qreal cardWidth) : m_size(cardWidth, cardWidth * M_SQRT2) {}
+CardPageLayout::CardPageLayout(qreal cardWidth, qreal columnHeight)
+    : m_size(cardWidth, cardWidth * M_SQRT2), m_columnHeight(columnHeight)
+{
+}
 
 qreal CardPageLayout::columnTop() const
 {
-    return (m_size.height() - CardArea::columnHeight) / 2;
+    return (m_size.height() - m_columnHeight) / 2;
 }
 
 QRectF CardPageLayout::templateRect(QSizeF templateSize) const
 {
-    return CardArea::backgroundRect(templateSize, m_size);
+    return coveringRect(templateSize, m_size);
+}
+
+QRectF CardPageLayout::coveringRect(QSizeF picture, QSizeF area)
+{
+    if (picture.isEmpty())
+        return QRectF(QPointF(), area);
+    const QSizeF covering = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
+    return QRectF(QPointF((area.width() - covering.width()) / 2,
+                          (area.height() - covering.height()) / 2),
+                  covering);
 }
 
 qreal CardPageLayout::scaleOnto(const QRectF &page) const

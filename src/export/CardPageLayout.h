@@ -11,13 +11,17 @@
 class CardPageLayout
 {
 public:
-    explicit CardPageLayout(qreal cardWidth);
+    CardPageLayout(qreal cardWidth, qreal columnHeight);
 
     QSizeF cardSize() const { return m_size; }
-    // Top of the slot column: (height - 850) / 2.
+    // Top of the slot column: (height - columnHeight) / 2.
     qreal columnTop() const;
     // Where the template picture of the given size is drawn.
     QRectF templateRect(QSizeF templateSize) const;
+
+    // The rule of the template on the card, on screen and on paper: its
+    // smallest size that covers the area, centred.
+    static QRectF coveringRect(QSizeF picture, QSizeF area);
 
     // Maps the card onto a page so that it fills the page's width, centred
     // vertically (A4 paper is sqrt(2) tall within rounding).
@@ -27,4 +31,5 @@ public:
 
 private:
     QSizeF m_size;
+    qreal m_columnHeight;
 };

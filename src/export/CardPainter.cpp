@@ -51,7 +51,7 @@ QImage CardPainter::loadBackground()
 
 void CardPainter::paint(QPainter &painter, const QRectF &page, qreal dpi) const
 {
-    const CardPageLayout layout(m_content.width);
+    const CardPageLayout layout(m_content.width, m_content.columnHeight);
     const QSizeF card = layout.cardSize();
     if (card.isEmpty())
         return;
