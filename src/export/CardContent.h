@@ -10,11 +10,11 @@
 #include <QString>
 #include <QTextOption>
 
-// What the card shows: the card's width, the height of its slot column, and per slot row where its parts
-// stand and what they hold, the pictures as shown included. The page makes
-// it when the card is captured; it is a plain value, so the card can be
-// painted from it on any thread, and it keeps what the card showed
-// whatever the page does afterwards.
+// What the card shows: the card's width, the height of its slot column, and
+// per slot row where its parts stand and what they hold, the pictures as
+// shown included. The page makes it when the card is captured; it is a
+// plain value, so the card can be painted from it on any thread, and it
+// keeps what the card showed whatever the page does afterwards.
 struct CardContent
 {
     struct Heading

@@ -3,8 +3,8 @@
 #include "platform/dialog/FileOpenDialog.h"
 
 // The common open-file dialog (GetOpenFileNameW), shown from a worker thread
-// of its own so the UI thread keeps running; the answer comes back to the UI
-// thread as one queued call.
+// of its own so the UI thread keeps running; the answer is handed to the UI
+// thread (HandOff), where the future finishes.
 class FileOpenDialogWindows : public FileOpenDialog
 {
 public:
