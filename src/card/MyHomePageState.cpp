@@ -9,6 +9,7 @@
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/dialog/FileOpenDialog.h"
 #include "platform/window/WindowSetup.h"
+#include "platform/work/HandOff.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
@@ -122,16 +123,12 @@ FileOpenDialog &MyHomePageState::fileOpenDialog()
 void MyHomePageState::ON_ChooseImage(const QString &letter)
 {
     const FileOpenRequest request{{QStringLiteral("jpg"), QStringLiteral("png")}, false, {}, {}};
-    // The dialog may answer after the page has gone: the application is the
-    // context (Qt 6.4 asserts on a context that died first), the page is
-    // looked for when the answer comes.
-    fileOpenDialog()
-        .open(request)
-        .then(qApp,
-              [self = QPointer(this), letter](const QStringList &paths) {
-                  if (self && !paths.isEmpty())
-                      self->setChosenImage(letter, paths.first());
-              })
+    // The dialog may answer after the page has gone: the answer is then dropped.
+    HandOff::then(fileOpenDialog().open(request), this,
+                  [this, letter](const QStringList &paths) {
+                      if (!paths.isEmpty())
+                          setChosenImage(letter, paths.first());
+                  })
         .onFailed(qApp, [](const std::exception &failure) {
             qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
         });

@@ -7,6 +7,7 @@
 #include "export/PreviewOverlay.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/work/HandOff.h"
 #include "ui/SaveNote.h"
 
 #include <QCoreApplication>
@@ -46,9 +47,7 @@ QFuture<void> MyHomePageState::doSaveCapturedWidget(const QByteArray &png)
     // The folder the writer resolves the name against, at this moment.
     const QString folder = QDir::currentPath();
     // The note only for a file written and closed; the page may be gone by then.
-    return writeFileReplacing(fileName, png)
-        .then(qApp, [page = QPointer(m_page), fileName, folder] {
-            if (page)
-                SaveNote::on(page)->showSaved(fileName, folder);
-        });
+    return HandOff::then(writeFileReplacing(fileName, png), m_page, [page = m_page, fileName, folder] {
+        SaveNote::on(page)->showSaved(fileName, folder);
+    });
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent>
 #include <exception>
 #include <type_traits>
 #include <utility>
 
-// Work that runs on a worker thread and finishes on the UI thread.
+// Work that runs on a worker thread and finishes on the UI thread, and
+// what follows on the UI thread while its receiver is still there.
 //
 // The outcome crosses over through a QFutureWatcher, never through a
 // continuation attached with QFuture::then(): Qt 6.4 can run such a
@@ -43,6 +46,29 @@ void run(QThreadPool *pool, QObject *receiver, Work &&work, Done &&done)
     QFuture<Result> future = pool ? QtConcurrent::run(pool, std::forward<Work>(work))
                                   : QtConcurrent::run(std::forward<Work>(work));
     whenFinished(future, receiver, std::forward<Done>(done));
+}
+
+// For a future that finishes on the UI thread: next(value) (next() for a
+// future of void) runs there once it has its value, unless receiver has been
+// deleted by then. The returned future finishes after next, or fails with
+// the future's failure (next does not run then). The application is the
+// continuation's context, not the receiver: Qt 6.4 stops the program when
+// a continuation's context is deleted before its future finishes.
+template <typename T, typename Next>
+QFuture<void> then(QFuture<T> future, QObject *receiver, Next &&next)
+{
+    QPointer<QObject> guard(receiver);
+    if constexpr (std::is_void_v<T>) {
+        return future.then(qApp, [guard, next = std::forward<Next>(next)]() mutable {
+            if (guard)
+                next();
+        });
+    } else {
+        return future.then(qApp, [guard, next = std::forward<Next>(next)](const T &value) mutable {
+            if (guard)
+                next(value);
+        });
+    }
 }
 
 // Settles promise with the outcome of a finished future: its value, or what
