@@ -1,30 +1,35 @@
 #include "card/CardArea.h"
 
+#include "card/CardBackground.h"
 #include "card/SlotRow.h"
 
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <QtMath>
 
 namespace {
 
-const QString templatePath = QStringLiteral(":/template/Veltra_menu_A4_template.png");
+// The pixels of the template drawn to cover an area of the given logical size.
+QSize backgroundPixels(QSizeF area, qreal ratio)
+{
+    const QRectF target = CardArea::backgroundRect(CardBackground::templateSize(), area);
+    return QSize(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
+}
 
 } // namespace
 
-CardArea::CardArea(QWidget *parent)
-    : QWidget(parent), m_templateSize(QImageReader(templatePath).size()),
-      m_decoding(QtConcurrent::run([] { return QImage(templatePath); })),
-      m_column(new QWidget(this)), m_rows(new QVBoxLayout(m_column))
+void CardArea::prepareBackground(QSizeF area)
 {
-    // Decoded, the template takes 15 MB; only the scaled copy stays once the
-    // size has settled.
-    m_release.setSingleShot(true);
-    m_release.setInterval(500);
-    connect(&m_release, &QTimer::timeout, this, [this] { m_template = QImage(); });
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    CardBackground::prepare(backgroundPixels(area, screen ? screen->devicePixelRatio() : 1.0));
+}
+
+CardArea::CardArea(QWidget *parent)
+    : QWidget(parent), m_column(new QWidget(this)), m_rows(new QVBoxLayout(m_column))
+{
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
@@ -50,17 +55,6 @@ QRectF CardArea::backgroundRect(QSizeF picture, QSizeF area)
                   covering);
 }
 
-const QImage &CardArea::templateImage()
-{
-    if (m_template.isNull()) {
-        // At the first paint the decode started with the area is (nearly)
-        // done: taking its result costs less than decoding here.
-        m_template = m_decoding.isValid() ? m_decoding.result() : QImage(templatePath);
-        m_decoding = {};
-    }
-    return m_template;
-}
-
 void CardArea::resizeEvent(QResizeEvent *event)
 {
     // Integer geometry: an odd leftover height puts the half pixel below.
@@ -71,16 +65,14 @@ void CardArea::resizeEvent(QResizeEvent *event)
 void CardArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRectF target = backgroundRect(m_templateSize, size());
+    const QRectF target = backgroundRect(CardBackground::templateSize(), size());
     // The device, not the widget: a render into an image has its own ratio.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize pixels(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
-    if (m_scaled.size() != pixels && !m_templateSize.isEmpty()) {
-        // Scaling the large template is slow; do it once per size.
-        m_scaled = QPixmap::fromImage(
-            templateImage().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QSize pixels = backgroundPixels(size(), ratio);
+    if (m_scaled.size() != pixels && !CardBackground::templateSize().isEmpty()) {
+        // Only the template at the size it is drawn at is kept, decoded once per size.
+        m_scaled = QPixmap::fromImage(CardBackground::take(pixels));
         m_scaled.setDevicePixelRatio(ratio);
-        m_release.start();
     }
     painter.setClipRect(event->rect());
     if (m_scaled.isNull())
