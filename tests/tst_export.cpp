@@ -232,7 +232,7 @@ void ExportTest::captureSizes()
     QVERIFY(card);
     QCOMPARE(card->image.size(), pixels);
     QCOMPARE(card->image.devicePixelRatio(), runRatio());
-    const QImage decoded = QImage::fromData(card->png, "PNG");
+    const QImage decoded = QImage::fromData(card->png.result(), "PNG");
     QCOMPARE(decoded.size(), pixels);
     QCOMPARE(argb(decoded), argb(card->image));
 }
@@ -265,7 +265,7 @@ void ExportTest::capturePixels()
     QVERIFY(finishes(future));
     QCOMPARE(failureText(future), QString());
     QVERIFY(future.result());
-    const QImage image = argb(QImage::fromData(future.result()->png, "PNG"));
+    const QImage image = argb(QImage::fromData(future.result()->png.result(), "PNG"));
     const qreal r = runRatio();
     QCOMPARE(image.size(), captureSize(QSizeF(801, 603), r));
 
@@ -417,8 +417,8 @@ void ExportTest::previewCoversWindow()
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
 
-    const QFuture<void> closed =
-        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    const QFuture<void> closed = openPreview(
+        window.get(), {checkerboard({40, 20}, 1.0), QtFuture::makeReadyFuture(QByteArray("png"))});
     PreviewOverlay *overlay = topOverlay(window.get());
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
@@ -471,8 +471,8 @@ void ExportTest::previewCloses()
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
 
-    const QFuture<void> closed =
-        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    const QFuture<void> closed = openPreview(
+        window.get(), {checkerboard({40, 20}, 1.0), QtFuture::makeReadyFuture(QByteArray("png"))});
     QPointer<PreviewOverlay> overlay = topOverlay(window.get());
     QVERIFY(overlay);
     if (byEscape)
@@ -514,7 +514,7 @@ void ExportTest::previewPicture()
     auto window = shownWindow({800, 600});
     QVERIFY(window);
     const QImage image = checkerboard(pixels, ratio);
-    const QFuture<void> closed = openPreview(window.get(), {image, QByteArray()});
+    const QFuture<void> closed = openPreview(window.get(), {image, {}});
     PreviewOverlay *overlay = topOverlay(window.get());
     QVERIFY(overlay);
     PreviewPicture *picture = overlay->picture();
@@ -523,9 +523,13 @@ void ExportTest::previewPicture()
 
     QLabel *label = picture->label();
     QCOMPARE(label->geometry(), shown);
-    QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
+    // A reduced picture is scaled on a worker; one at its own size is there at once.
+    const bool ownSize = qFuzzyCompare(ratio, runRatio()) && shown.size() * ratio == pixels;
+    if (ownSize)
+        QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
+    QTRY_COMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
 
-    if (qFuzzyCompare(ratio, runRatio()) && shown.size() * ratio == pixels) {
+    if (ownSize) {
         const QImage onScreen = argb(label->grab().toImage());
         QCOMPARE(onScreen, argb(image));
     }
@@ -763,7 +767,7 @@ void ExportTest::captureOfAScrolledCard()
         const auto future = window->homePage()->state()->captureController.capture();
         if (!finishes(future) || !future.result())
             return QImage();
-        return argb(QImage::fromData(future.result()->png, "PNG"));
+        return argb(QImage::fromData(future.result()->png.result(), "PNG"));
     };
     auto full = CardTestSupport::showWindow({800, 950});
     QVERIFY(full);

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFocusEvent>
-#include <QFutureWatcher>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent>
@@ -52,6 +52,26 @@ void extendToPartialEdges(QImage &image)
 }
 
 constexpr char renderingProperty[] = "menukaartCaptureRendering";
+
+// The PNG of image, made on a worker. One core is left to the UI thread,
+// which shows the preview meanwhile. Running out of memory is a failure
+// with its own text, like every other.
+QFuture<QByteArray> encodeOnWorker(const QImage &image)
+{
+    const int threads = qMax(1, QThread::idealThreadCount() - 1);
+    return QtConcurrent::run([image, threads] {
+        try {
+            return encodePng(image, threads);
+        } catch (const Failure &) {
+            throw;
+        } catch (const std::bad_alloc &) {
+            throw Failure(QStringLiteral("Cannot encode the card as PNG: not enough memory"));
+        } catch (const std::exception &e) {
+            throw Failure(QStringLiteral("Cannot encode the card as PNG: %1")
+                              .arg(QString::fromLocal8Bit(e.what())));
+        }
+    });
+}
 
 // While it lives, the region renders without marks of editing. Widgets that
 // paint their own marks see isRendering(); a text editor with the focus is
@@ -155,37 +175,31 @@ void CaptureController::renderWhenSettled(const std::shared_ptr<CapturePromise> 
 
 void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &promise)
 {
-    std::optional<QImage> image;
-    CardContent content;
+    std::optional<CapturedCard> card;
+    std::exception_ptr failure;
     try {
-        image = renderRegion();
-        // The same moment as the picture: nothing can change in between.
-        if (image && m_contentSnapshot)
-            content = m_contentSnapshot();
+        if (std::optional<QImage> image = renderRegion()) {
+            card = CapturedCard{*image, encodeOnWorker(*image), {}};
+            // The same moment as the picture: nothing can change in between.
+            if (m_contentSnapshot)
+                card->content = m_contentSnapshot();
+        }
     } catch (...) {
-        promise->setException(std::current_exception());
-        promise->finish();
-        return;
+        failure = std::current_exception();
     }
-    if (!image) {
-        promise->addResult(std::optional<CapturedCard>());
-        promise->finish();
-        return;
-    }
-
-    auto *encoding = new QFutureWatcher<QByteArray>(this);
-    connect(encoding, &QFutureWatcherBase::finished, this,
-            [encoding, promise, image = *image, content] {
-                encoding->deleteLater();
-                try {
-                    promise->addResult(std::optional<CapturedCard>(
-                        CapturedCard{image, encoding->result(), content}));
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            });
-    encoding->setFuture(QtConcurrent::run(encodePng, *image));
+    // Handed over on the next turn of the event loop: what waits for the
+    // capture (the preview) starts in an event of its own, and the encoding
+    // goes on beside it.
+    QMetaObject::invokeMethod(
+        this,
+        [promise, card = std::move(card), failure] {
+            if (failure)
+                promise->setException(failure);
+            else
+                promise->addResult(card);
+            promise->finish();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CaptureController::isRendering(const QWidget *widget)

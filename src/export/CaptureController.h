@@ -43,9 +43,12 @@ public:
     // page holds by then.
     void setContentSnapshot(std::function<CardContent()> snapshot);
 
-    // After 10 ms and one more turn of the event loop: the region rendered
-    // and encoded, or std::nullopt when the region is gone or not on screen.
-    // A failure of the render or the encoding arrives as a Failure.
+    // After 10 ms and one more turn of the event loop: the region rendered,
+    // its PNG encoding under way on a worker (the card's png), or
+    // std::nullopt when the region is gone or not on screen. The future
+    // finishes on the turn after the render, without waiting for the
+    // encoding. A failure of the render arrives as a Failure; one of the
+    // encoding in the card's png.
     QFuture<std::optional<CapturedCard>> capture();
 
     // Whether the widget is being rendered into a capture right now: widgets
