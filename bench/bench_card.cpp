@@ -1,5 +1,5 @@
-// The export at the device pixel ratio of the run (QT_SCALE_FACTOR=2 from the
-// driver): press of the print button to the preview painted, the longest
+// The export at the device pixel ratio of the run (QT_SCALE_FACTOR=2 and 3
+// from the driver): press of the print button to the preview painted, the longest
 // event in between, the bare render of the card area, and the PNG encoding
 // of that render against QImageWriter's default.
 //
