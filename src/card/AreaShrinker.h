@@ -24,22 +24,16 @@ public:
     QImage result() const { return isComplete() ? m_result : QImage(); }
 
 private:
-    struct Span
-    {
-        int first;   // the first source pixel the result pixel covers
-        int count;   // how many it covers, partly or wholly
-        int weights; // where their shares begin in m_columnWeights
-    };
-
+    void accumulate(quint16 *sums, const uchar *row, quint16 weight) const;
     void finishTargetRow();
 
     QSize m_source;
     QSize m_target;
-    std::vector<Span> m_columns;
-    std::vector<quint32> m_columnWeights; // shares of each source column, sum W per target column
-    std::vector<quint32> m_sums[2]; // per source column and channel: this target row, the next
+    int m_span = 0;                 // source pixels a result pixel reaches, at most
+    std::vector<int> m_first;       // per result column: the first source pixel it covers
+    std::vector<quint16> m_weights; // per result column m_span parts, in fixed point
+    std::vector<quint16> m_sums[2]; // per source column and channel: this result row, the next
     int m_sourceRow = 0;
     int m_targetRow = 0;
-    double m_scale; // 1 / (W x H): turns a sum of shares back into a channel value
     QImage m_result;
 };

@@ -53,15 +53,13 @@ void extendToPartialEdges(QImage &image)
 
 constexpr char renderingProperty[] = "menukaartCaptureRendering";
 
-// The PNG of image, made on a worker. One core is left to the UI thread,
-// which shows the preview meanwhile. Running out of memory is a failure
-// with its own text, like every other.
-QFuture<QByteArray> encodeOnWorker(const QImage &image)
+// The PNG of image, made on a worker by encoder. Running out of memory is a
+// failure with its own text, like every other.
+QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder)
 {
-    const int threads = qMax(1, QThread::idealThreadCount() - 1);
-    return QtConcurrent::run([image, threads] {
+    return QtConcurrent::run([image, encoder] {
         try {
-            return encodePng(image, threads);
+            return encoder(image);
         } catch (const Failure &) {
             throw;
         } catch (const std::bad_alloc &) {
@@ -71,6 +69,11 @@ QFuture<QByteArray> encodeOnWorker(const QImage &image)
                               .arg(QString::fromLocal8Bit(e.what())));
         }
     });
+}
+
+QByteArray encodeLeavingACore(const QImage &image)
+{
+    return encodePng(image, qMax(1, QThread::idealThreadCount() - 1));
 }
 
 // While it lives, the region renders without marks of editing. Widgets that
@@ -115,7 +118,9 @@ QSize captureSize(QSizeF logical, qreal ratio)
     return QSize(roundUp(logical.width() * ratio), roundUp(logical.height() * ratio));
 }
 
-CaptureController::CaptureController(QObject *parent) : QObject(parent) {}
+CaptureController::CaptureController(QObject *parent)
+    : QObject(parent), m_encoder(encodeLeavingACore)
+{}
 
 void CaptureController::bind(QWidget *region)
 {
@@ -130,6 +135,11 @@ QWidget *CaptureController::region() const
 void CaptureController::setPendingWork(std::function<QStringList()> pending)
 {
     m_pendingWork = std::move(pending);
+}
+
+void CaptureController::setEncoder(Encoder encoder)
+{
+    m_encoder = encoder ? std::move(encoder) : Encoder(encodeLeavingACore);
 }
 
 void CaptureController::setContentSnapshot(std::function<CardContent()> snapshot)
@@ -179,7 +189,7 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
     std::exception_ptr failure;
     try {
         if (std::optional<QImage> image = renderRegion()) {
-            card = CapturedCard{*image, encodeOnWorker(*image), {}};
+            card = CapturedCard{*image, encodeOnWorker(*image, m_encoder), {}};
             // The same moment as the picture: nothing can change in between.
             if (m_contentSnapshot)
                 card->content = m_contentSnapshot();
@@ -225,16 +235,19 @@ std::optional<QImage> CaptureController::renderRegion() const
                           .arg(size.width())
                           .arg(size.height()));
     }
+    const QSizeF painted = QSizeF(region->size()) * ratio;
+    const bool partialEdges = size.width() > painted.width() || size.height() > painted.height();
     // Filled first: rendering does not touch pixels that the region covers
-    // less than half.
-    image.fill(Qt::transparent);
+    // less than half. A region that paints all of itself (the card) covers
+    // every pixel when there are no such edges: filling would be lost work.
+    if (partialEdges || !region->testAttribute(Qt::WA_OpaquePaintEvent))
+        image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
     {
         const EditingMarksHidden clean(region);
         region->render(&image);
     }
-    const QSizeF painted = QSizeF(region->size()) * ratio;
-    if (size.width() > painted.width() || size.height() > painted.height())
+    if (partialEdges)
         extendToPartialEdges(image);
     return image;
 }

@@ -38,6 +38,12 @@ public:
     void setPendingWork(std::function<QStringList()> pending);
     static constexpr int pendingWaitMs = 3000;
 
+    // Turns the rendered picture into PNG bytes, on a worker: by default
+    // encodePng on every core but one (the UI thread shows the preview
+    // meanwhile). Its exceptions become the capture's encoding failure.
+    using Encoder = std::function<QByteArray(const QImage &)>;
+    void setEncoder(Encoder encoder);
+
     // What the region holds as a plain value, taken together with each
     // render: the captured card's PDF and print show that, not what the
     // page holds by then.
@@ -65,4 +71,5 @@ private:
     QPointer<QWidget> m_region;
     std::function<QStringList()> m_pendingWork;
     std::function<CardContent()> m_contentSnapshot;
+    Encoder m_encoder;
 };
