@@ -70,7 +70,9 @@ private slots:
     void asQtShrinksAPicture();
     void templateAsQtScalesIt_data();
     void templateAsQtScalesIt();
-    void preparedIsTakenOnceForItsSize();
+    void onlyTheRowsAskedFor_data();
+    void onlyTheRowsAskedFor();
+    void preparedIsTakenOnceForItsPart();
 };
 
 void CardBackgroundTest::averagesTheAreaCovered_data()
@@ -168,7 +170,7 @@ void CardBackgroundTest::templateAsQtScalesIt_data()
 void CardBackgroundTest::templateAsQtScalesIt()
 {
     QFETCH(QSize, pixels);
-    const QImage ours = CardBackground::decode(pixels);
+    const QImage ours = CardBackground::decode({pixels, 0, pixels.height()});
     QCOMPARE(ours.size(), pixels);
     const QImage whole(templatePath);
     QCOMPARE(CardBackground::templateSize(), whole.size());
@@ -182,16 +184,51 @@ void CardBackgroundTest::templateAsQtScalesIt()
              qPrintable(QString::number(d.beyondTwo)));
 }
 
-void CardBackgroundTest::preparedIsTakenOnceForItsSize()
+void CardBackgroundTest::onlyTheRowsAskedFor_data()
 {
-    const QSize size(400, 566);
-    CardBackground::prepare(size);
-    // Another size is decoded there and then; the prepared one is dropped.
-    QCOMPARE(CardBackground::take(QSize(300, 424)).size(), QSize(300, 424));
-    CardBackground::prepare(size);
-    const QImage taken = CardBackground::take(size);
-    QCOMPARE(taken, CardBackground::decode(size));
-    QCOMPARE(CardBackground::take(size), taken);
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::newRow("the middle, shrunk") << QSize(800, 1132) << 117 << 1015;
+    QTest::newRow("from the top, shrunk") << QSize(800, 1132) << 0 << 10;
+    QTest::newRow("to the bottom, shrunk") << QSize(1600, 2263) << 2000 << 2263;
+    QTest::newRow("the middle, enlarged") << QSize(2400, 3394) << 355 << 3039;
+}
+
+void CardBackgroundTest::onlyTheRowsAskedFor()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(int, first);
+    QFETCH(int, end);
+    const QImage whole = CardBackground::decode({pixels, 0, pixels.height()});
+    const QImage rows = CardBackground::decode({pixels, first, end});
+    QCOMPARE(rows, whole.copy(0, first, pixels.width(), end - first));
+
+    // The shrinker itself, with rows passed over above and none after.
+    const QImage picture = detailed({97, 120});
+    const QImage all = shrunk(picture, {40, 50});
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    AreaShrinker shrinker(rgb.size(), {40, 50}, 12, 31);
+    int fed = 0;
+    while (!shrinker.isComplete())
+        shrinker.addRgbRow(rgb.constScanLine(fed++));
+    QVERIFY(fed < rgb.height());
+    QCOMPARE(shrinker.result(), all.copy(0, 12, 40, 19));
+}
+
+void CardBackgroundTest::preparedIsTakenOnceForItsPart()
+{
+    const CardBackground::Part part{QSize(400, 566), 40, 500};
+    CardBackground::prepare(part);
+    // Another part is decoded there and then; the prepared one is dropped.
+    const CardBackground::Part other{QSize(300, 424), 0, 424};
+    QCOMPARE(CardBackground::take(other), CardBackground::decode(other));
+    CardBackground::prepare(part);
+    CardBackground::prepare(part);
+    const QImage taken = CardBackground::take(part);
+    QCOMPARE(taken.size(), QSize(400, 460));
+    QCOMPARE(taken, CardBackground::decode(part));
+    QCOMPARE(CardBackground::take(part), taken);
 }
 
 QTEST_MAIN(CardBackgroundTest)

@@ -67,8 +67,10 @@ void finishRow(int span, const quint16 *sums, const int *first, const quint16 *w
 
 } // namespace
 
-AreaShrinker::AreaShrinker(QSize source, QSize target)
-    : m_source(source), m_target(target), m_result(target, QImage::Format_RGB32)
+AreaShrinker::AreaShrinker(QSize source, QSize target, int firstRow, int endRow)
+    : m_source(source), m_target(target), m_firstRow(qBound(0, firstRow, target.height())),
+      m_endRow(endRow < 0 ? target.height() : qBound(m_firstRow, endRow, target.height())),
+      m_result(target.width(), m_endRow - m_firstRow, QImage::Format_RGB32)
 {
     // Along a row a source pixel is target-width units long and a result
     // pixel source-width units: their edges are whole numbers.
@@ -106,11 +108,14 @@ void AreaShrinker::addRgbRow(const uchar *row)
     const qint64 end = begin + th;
 
     // The part of this row inside the current result row, and the rest
-    // (at most one more, since a result row is at least a source row tall).
-    const auto here =
-        quint16(fixedPoint(std::min(end, h), h, rowBits) - fixedPoint(begin, h, rowBits));
-    accumulate(m_sums[0].data(), row, here);
-    if (end > h)
+    // (at most one more, since a result row is at least a source row tall);
+    // nothing for the rows above those asked for.
+    if (m_targetRow >= m_firstRow) {
+        accumulate(
+            m_sums[0].data(), row,
+            quint16(fixedPoint(std::min(end, h), h, rowBits) - fixedPoint(begin, h, rowBits)));
+    }
+    if (end > h && m_targetRow + 1 >= m_firstRow)
         accumulate(m_sums[1].data(), row, quint16(fixedPoint(end - h, h, rowBits)));
     ++m_sourceRow;
     if (end >= h)
@@ -132,9 +137,11 @@ void AreaShrinker::accumulate(quint16 *__restrict sums, const uchar *__restrict 
 
 void AreaShrinker::finishTargetRow()
 {
-    finishRow(m_span, m_sums[0].data(), m_first.data(), m_weights.data(), m_target.width(),
-              reinterpret_cast<QRgb *>(m_result.scanLine(m_targetRow)));
+    if (m_targetRow >= m_firstRow) {
+        finishRow(m_span, m_sums[0].data(), m_first.data(), m_weights.data(), m_target.width(),
+                  reinterpret_cast<QRgb *>(m_result.scanLine(m_targetRow - m_firstRow)));
+        std::fill(m_sums[0].begin(), m_sums[0].end(), 0);
+    }
     std::swap(m_sums[0], m_sums[1]);
-    std::fill(m_sums[1].begin(), m_sums[1].end(), 0);
     ++m_targetRow;
 }

@@ -12,11 +12,26 @@
 
 namespace {
 
-// The pixels of the template drawn to cover an area of the given logical size.
-QSize backgroundPixels(QSizeF area, qreal ratio)
+// The logical height of one pixel row of the template drawn into target.
+qreal rowHeight(const QRectF &target, const CardBackground::Part &part)
+{
+    return target.height() / part.pixels.height();
+}
+
+// What an area of the given logical size shows of the template at a device
+// pixel ratio: the template in pixels to cover it, and the rows of those
+// that fall inside it (and one more on each side, for the pixels at its edges).
+CardBackground::Part backgroundPart(QSizeF area, qreal ratio)
 {
     const QRectF target = CardArea::backgroundRect(CardBackground::templateSize(), area);
-    return QSize(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
+    CardBackground::Part part;
+    part.pixels = QSize(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
+    if (part.pixels.isEmpty())
+        return part;
+    const qreal row = rowHeight(target, part);
+    part.firstRow = qMax(0, qFloor(-target.top() / row) - 1);
+    part.endRow = qMin(part.pixels.height(), qCeil((area.height() - target.top()) / row) + 1);
+    return part;
 }
 
 } // namespace
@@ -24,7 +39,7 @@ QSize backgroundPixels(QSizeF area, qreal ratio)
 void CardArea::prepareBackground(QSizeF area)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    CardBackground::prepare(backgroundPixels(area, screen ? screen->devicePixelRatio() : 1.0));
+    CardBackground::prepare(backgroundPart(area, screen ? screen->devicePixelRatio() : 1.0));
 }
 
 CardArea::CardArea(QWidget *parent)
@@ -50,9 +65,9 @@ QRectF CardArea::backgroundRect(QSizeF picture, QSizeF area)
     if (picture.isEmpty())
         return QRectF(QPointF(), area);
     const QSizeF covering = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
-    return QRectF(QPointF((area.width() - covering.width()) / 2,
-                          (area.height() - covering.height()) / 2),
-                  covering);
+    return QRectF(
+        QPointF((area.width() - covering.width()) / 2, (area.height() - covering.height()) / 2),
+        covering);
 }
 
 void CardArea::resizeEvent(QResizeEvent *event)
@@ -68,15 +83,21 @@ void CardArea::paintEvent(QPaintEvent *event)
     const QRectF target = backgroundRect(CardBackground::templateSize(), size());
     // The device, not the widget: a render into an image has its own ratio.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize pixels = backgroundPixels(size(), ratio);
-    if (m_scaled.size() != pixels && !CardBackground::templateSize().isEmpty()) {
-        // Only the template at the size it is drawn at is kept, decoded once per size.
-        m_scaled = QPixmap::fromImage(CardBackground::take(pixels));
-        m_scaled.setDevicePixelRatio(ratio);
+    const CardBackground::Part part = backgroundPart(size(), ratio);
+    if (!(m_part == part) && !CardBackground::templateSize().isEmpty()) {
+        // Only the part of the template that shows, at the size it is drawn
+        // at, is kept: decoded once per size.
+        m_part = part;
+        m_scaled = QPixmap::fromImage(CardBackground::take(part));
     }
     painter.setClipRect(event->rect());
-    if (m_scaled.isNull())
+    if (m_scaled.isNull()) {
         painter.fillRect(rect(), Qt::white);
-    else
-        painter.drawPixmap(target, m_scaled, QRectF(QPointF(), m_scaled.size()));
+    } else {
+        // Where those rows are when the whole template covers target.
+        const qreal row = rowHeight(target, m_part);
+        painter.drawPixmap(QRectF(target.left(), target.top() + m_part.firstRow * row,
+                                  target.width(), m_scaled.height() * row),
+                           m_scaled, QRectF(QPointF(), m_scaled.size()));
+    }
 }

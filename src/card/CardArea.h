@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/CardBackground.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -37,7 +39,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPixmap m_scaled; // the template at the last painted size, kept for repaints
+    // What the last paint showed of the template, kept for repaints.
+    CardBackground::Part m_part;
+    QPixmap m_scaled;
     QWidget *m_column;
     QVBoxLayout *m_rows;
 };

@@ -141,7 +141,7 @@ bool shrinkRgbPng(const QByteArray &png, AreaShrinker &shrinker)
 struct Prepared
 {
     QMutex mutex;
-    QSize pixels;
+    Part part;
     QFuture<QImage> image;
 };
 
@@ -162,45 +162,53 @@ QSize templateSize()
     return size;
 }
 
-QImage decode(QSize pixels)
+QImage decode(const Part &part)
 {
-    if (pixels.isEmpty())
+    const QSize pixels = part.pixels;
+    const int first = qBound(0, part.firstRow, pixels.height());
+    const int end = qBound(first, part.endRow, pixels.height());
+    if (pixels.isEmpty() || end == first)
         return {};
     const QByteArray png = templateBytes();
     const QSize stored = pngSize(png);
     if (!stored.isEmpty() && pixels.width() <= stored.width() &&
         pixels.height() <= stored.height()) {
-        AreaShrinker shrinker(stored, pixels);
+        AreaShrinker shrinker(stored, pixels, first, end);
         if (shrinkRgbPng(png, shrinker))
             return shrinker.result();
     }
     const QImage whole(templatePath);
     if (whole.isNull())
         return {};
-    return whole.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = whole.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return first == 0 && end == pixels.height()
+               ? scaled
+               : scaled.copy(0, first, pixels.width(), end - first);
 }
 
-void prepare(QSize pixels)
+void prepare(const Part &part)
 {
     Prepared &p = prepared();
     QMutexLocker lock(&p.mutex);
-    p.pixels = pixels;
-    p.image = QtConcurrent::run(decode, pixels);
+    if (p.image.isValid() && p.part == part)
+        return;
+    p.part = part;
+    p.image = QtConcurrent::run(decode, part);
 }
 
-QImage take(QSize pixels)
+QImage take(const Part &part)
 {
     Prepared &p = prepared();
     QFuture<QImage> image;
     {
         QMutexLocker lock(&p.mutex);
-        // Taken once, whatever the size: an unused one is not kept.
-        if (p.pixels == pixels)
+        // Taken once, whatever the part: an unused one is not kept.
+        if (p.part == part)
             image = p.image;
         p.image = {};
-        p.pixels = {};
+        p.part = {};
     }
-    return image.isValid() ? image.result() : decode(pixels);
+    return image.isValid() ? image.result() : decode(part);
 }
 
 } // namespace CardBackground
