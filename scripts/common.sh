@@ -2,12 +2,21 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev fonts-dejavu-core librsvg2-bin"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev fonts-dejavu-core librsvg2-bin"
 MENUKAART_TEST_PACKAGES="xvfb xauth x11-utils xdotool poppler-utils desktop-file-utils appstream openbox libx11-dev libxcb1-dev"
+# The fuzz targets (scripts/fuzz): clang's libFuzzer and sanitizers, and dpkg-source to unpack
+# Debian's libspng source.
+MENUKAART_FUZZ_PACKAGES="clang-14 libclang-rt-14-dev dpkg-dev"
 # The Windows build (scripts/windows): MinGW-w64, Debian's Qt host tools for the Windows Qt, the
-# icon tools, NSIS for the installer, and Wine with xclip for the tests.
+# icon tools, NSIS for the installer, Wine with xclip for the tests, and dpkg-source to unpack
+# Debian's libspng source.
 MENUKAART_WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools
-    librsvg2-bin icoutils fonts-dejavu-core nsis wine wine64 xvfb xauth xdotool xclip x11-utils imagemagick"
+    librsvg2-bin icoutils fonts-dejavu-core nsis wine wine64 xvfb xauth xdotool xclip x11-utils imagemagick
+    dpkg-dev"
+
+# The Debian package (scripts/debian): dpkg-shlibdeps and dpkg-buildflags, lintian, and
+# what its test uses to validate and start the unpacked program.
+MENUKAART_DEBIAN_PACKAGES="dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool"
 
 # Installs the given Debian packages that are missing. Other systems:
 # install Qt 6.4 or newer (Core, Gui, Widgets, Concurrent, PrintSupport, Test), CMake, Ninja,
@@ -30,6 +39,16 @@ ensure_packages() {
     fi
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# fetch_debian_source PACKAGE[=VERSION]: downloads Debian's source package into the current
+# folder (as root). Debian's lists of sources are not enabled by default: enables them first.
+fetch_debian_source() {
+    apt-get source --download-only "$1" >/dev/null 2>&1 && return 0
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        >/etc/apt/sources.list.d/debian-src.sources
+    apt-get update -q
+    apt-get source --download-only "$1"
 }
 
 # configure_and_build BUILD_DIR [cmake args...]

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <zlib.h>
 
@@ -28,6 +29,29 @@ inline void appendChunk(QByteArray &out, const char *type, const QByteArray &dat
     const quint32 crc = qToBigEndian(
         quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
     out.append(reinterpret_cast<const char *>(&crc), 4);
+}
+
+using Chunks = QList<QPair<QByteArray, QByteArray>>; // type and data, in file order
+
+// The chunks of a PNG file (of a well-formed one: no checks).
+inline Chunks chunksOf(const QByteArray &png)
+{
+    Chunks chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        chunks.append({png.mid(at + 4, 4), png.mid(at + 8, length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// A PNG file of these chunks, each with its right CRC.
+inline QByteArray assembled(const Chunks &chunks)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (const auto &[type, data] : chunks)
+        appendChunk(png, type.constData(), data);
+    return png;
 }
 
 inline QByteArray header(quint32 width, quint32 height, const Format &f)
@@ -83,6 +107,23 @@ inline QByteArray filtered(int type, const QByteArray &raw, const QByteArray &ab
         out[i + 1] = char(uchar(raw[i]) - predictor);
     }
     return out;
+}
+
+// The largest difference of any channel between two pictures of the same
+// size, compared premultiplied.
+inline int difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
 }
 
 // Writes the PNG to path; extra chunks (PLTE, tRNS) go before the data.

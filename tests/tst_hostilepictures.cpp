@@ -133,6 +133,30 @@ QString HostilePicturesTest::makePicture(const QString &kind)
         PngFixtures::appendChunk(png, "IEND", {});
         return writeBytes(png);
     }
+    if (kind == "second-header.png" || kind == "late-palette.png") {
+        // Larger than Qt decodes whole, so the row-by-row reader reads them:
+        // the start of the picture data, then a chunk that would change its
+        // geometry or its colours.
+        const bool table = kind == "late-palette.png";
+        const PngFixtures::Format format{table ? 3 : 2, table ? 1 : 8, false};
+        const QByteArray palette("\xff\x00\x00\x00\x00\xff", 6);
+        const QByteArray rows = qCompress(QByteArray(50000, '\0')).mid(4);
+        PngFixtures::Chunks chunks;
+        const auto add = [&chunks](const char *type, const QByteArray &data) {
+            chunks.append(qMakePair(QByteArray(type), data));
+        };
+        add("IHDR", PngFixtures::header(5000, 4000, format));
+        if (table)
+            add("PLTE", palette);
+        add("IDAT", rows.left(rows.size() / 2));
+        if (table)
+            add("PLTE", palette.left(3));
+        else
+            add("IHDR", PngFixtures::header(9000, 9000, format));
+        add("IDAT", rows.mid(rows.size() / 2));
+        add("IEND", {});
+        return writeBytes(PngFixtures::assembled(chunks));
+    }
     return {};
 }
 
@@ -154,6 +178,10 @@ void HostilePicturesTest::hostilePaths_data()
     QTest::newRow("48-megapixel PNG") << "48-megapixels.png" << true << "";
     QTest::newRow("60000x60000 bomb")
         << "bomb.png" << false << "it declares 60000x60000 pixels, more than the 256 megapixels";
+    QTest::newRow("large PNG with a second IHDR in its data")
+        << "second-header.png" << false << "the PNG has a second IHDR chunk";
+    QTest::newRow("large PNG with a PLTE in its data")
+        << "late-palette.png" << false << "the PNG's PLTE chunk comes after its picture data";
     // Outside text in a diagnostic line stays on that line, escaped.
     QTest::newRow("line break in the name") << "line\nbreak.png" << false << "line\\nbreak.png:";
     QTest::newRow("terminal escape in the name")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what lands there:
-# exactly the program and its desktop files, which pass Debian's validators.
+# exactly the program, its desktop files, which pass Debian's validators, its
+# manual page and the copyright file and changelog that Debian's policy asks for.
 # usage: tst_install.sh CMAKE BUILD_DIR
 set -eu
 cmake_command="$1"
@@ -21,7 +22,10 @@ done
 id=nl.dorsel.menukaart
 expected="./bin/menukaart
 ./share/applications/$id.desktop
+./share/doc/menukaart/changelog.gz
+./share/doc/menukaart/copyright
 ./share/icons/hicolor/scalable/apps/$id.svg
+./share/man/man1/menukaart.1.gz
 ./share/metainfo/$id.metainfo.xml"
 actual="$(cd "$prefix" && find . -type f | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "installed files:

@@ -294,8 +294,8 @@ void PdfTest::onlyShownLinesInThePdf()
         lines << QStringLiteral("Regel%1").arg(i, 2, 10, QLatin1Char('0'));
     field->setPlainText(lines.join(u'\n'));
 
-    // Unscrolled and then scrolled by three lines: what the field shows is
-    // in the PDF, what it does not show is not (not even hidden).
+    // Unscrolled and then scrolled by three lines: the five lines the field
+    // shows whole are in the PDF, no other (not even hidden or in part).
     for (const int scrolled : {0, 3}) {
         field->verticalScrollBar()->setValue(scrolled);
         const QString pdf = m_dir.filePath(QStringLiteral("scrolled-%1.pdf").arg(scrolled));
@@ -307,7 +307,7 @@ void PdfTest::onlyShownLinesInThePdf()
         const QString text = pdfText(pdf);
         for (int i = 0; i < lines.size(); ++i) {
             const bool shown = i >= scrolled && i < scrolled + MenuTextField::visibleLines;
-            const bool hidden = i < scrolled || i > scrolled + MenuTextField::visibleLines;
+            const bool hidden = !shown;
             if (shown)
                 QVERIFY2(text.contains(lines[i]), qPrintable(lines[i] + " not in: " + text));
             if (hidden)

@@ -1,6 +1,6 @@
 // The row-by-row PNG reader against Qt's own decoder, on PNG files written
 // byte by byte: every colour type and depth, transparency, interlacing, all
-// five row filters, and damaged files.
+// five row filters, damaged files, and chunks out of order.
 #include "card/PngShrinkingReader.h"
 
 #include "PngFixtures.h"
@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <algorithm>
 
+using PngFixtures::difference;
 using PngFixtures::Format;
 
 namespace {
@@ -21,22 +22,6 @@ QImage readShrunk(const QString &path, QSize target, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return PngShrinkingReader::read(file, target, error);
-}
-
-// Largest difference of any channel (premultiplied) between two pictures.
-int difference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return worst;
 }
 
 QByteArray be16(quint16 v)
@@ -55,8 +40,13 @@ private slots:
     void decodesLikeQt();
     void shrinksByAveraging();
     void damagedFilesFailCleanly();
+    void refusesChunksOutOfOrder_data();
+    void refusesChunksOutOfOrder();
+    void readsNothingAfterIend();
 
 private:
+    PngFixtures::Chunks smallPicture(int colourType, const QByteArray &palette = {});
+
     QTemporaryDir m_dir;
 };
 
@@ -209,6 +199,185 @@ void PngShrinkTest::damagedFilesFailCleanly()
     QString error;
     QVERIFY(PngShrinkingReader::read(truncated, QSize(16, 12), &error).isNull());
     QVERIFY(error.contains(QLatin1String("ends early")));
+}
+
+// The chunks of a 37x23 picture; a colour table picture (2-bit indices)
+// gets the given palette, its pixels using only the first two colours.
+PngFixtures::Chunks PngShrinkTest::smallPicture(int colourType, const QByteArray &palette)
+{
+    const QString path = m_dir.filePath(QStringLiteral("small-%1.png").arg(colourType));
+    const Format format{colourType, colourType == 3 ? 2 : 8, false};
+    QList<QPair<QByteArray, QByteArray>> extra;
+    if (colourType == 3)
+        extra.append({"PLTE", palette});
+    const bool written = PngFixtures::write(
+        path, 37, 23, format,
+        [colourType](int x, int y, quint16 *s) {
+            s[0] = quint16((x + y) % 2 * (colourType == 3 ? 1 : 255));
+            s[1] = quint16(x * 6);
+            s[2] = quint16(y * 11);
+        },
+        extra);
+    QFile file(path);
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return {};
+    return PngFixtures::chunksOf(file.readAll());
+}
+
+void PngShrinkTest::refusesChunksOutOfOrder_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QString>("line");
+
+    using PngFixtures::assembled;
+    const QByteArray palette("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12);
+    const PngFixtures::Chunks rgb = smallPicture(2);
+    const PngFixtures::Chunks table = smallPicture(3, palette);
+    QVERIFY(rgb.size() == 3 && table.size() == 4); // IHDR (PLTE) IDAT IEND
+    const auto &[ihdr, rgbHeader] = rgb[0];
+    const auto &[idat, rgbData] = rgb[1];
+    const auto &[iend, end] = rgb[2];
+    const QByteArray tableHeader = table[0].second;
+    const QByteArray tableData = table[2].second;
+    const QByteArray otherHeader = PngFixtures::header(4000, 3000, Format{6, 16, true});
+    const QByteArray firstHalf = rgbData.left(rgbData.size() / 2);
+    const QByteArray secondHalf = rgbData.mid(rgbData.size() / 2);
+    const QByteArray plte("PLTE"), trns("tRNS"), text("tEXt");
+
+    QTest::newRow("second IHDR before the data")
+        << assembled({{ihdr, rgbHeader}, {ihdr, otherHeader}, {idat, rgbData}, {iend, end}})
+        << "the PNG has a second IHDR chunk";
+    QTest::newRow("second IHDR between the data") << assembled({{ihdr, rgbHeader},
+                                                                {idat, firstHalf},
+                                                                {ihdr, otherHeader},
+                                                                {idat, secondHalf},
+                                                                {iend, end}})
+                                                  << "the PNG has a second IHDR chunk";
+    QTest::newRow("second IHDR after the data")
+        << assembled({{ihdr, rgbHeader}, {idat, rgbData}, {ihdr, otherHeader}, {iend, end}})
+        << "the PNG has a second IHDR chunk";
+    QTest::newRow("no IHDR first")
+        << assembled({{text, "Title\0soep"}, {ihdr, rgbHeader}, {idat, rgbData}, {iend, end}})
+        << "the PNG does not begin with its IHDR chunk";
+    QTest::newRow("PLTE after the data") << assembled({{ihdr, tableHeader},
+                                                       {plte, palette},
+                                                       {idat, tableData},
+                                                       {plte, palette.left(6)},
+                                                       {iend, end}})
+                                         << "the PNG's PLTE chunk comes after its picture data";
+    QTest::newRow("PLTE after the data of a picture without colour table")
+        << assembled({{ihdr, rgbHeader}, {idat, rgbData}, {plte, palette}, {iend, end}})
+        << "the PNG's PLTE chunk comes after its picture data";
+    QTest::newRow("tRNS after the data") << assembled({{ihdr, tableHeader},
+                                                       {plte, palette},
+                                                       {idat, tableData},
+                                                       {trns, QByteArray(4, '\0')},
+                                                       {iend, end}})
+                                         << "the PNG's tRNS chunk comes after its picture data";
+    QTest::newRow("tRNS key after the data") << assembled({{ihdr, rgbHeader},
+                                                           {idat, rgbData},
+                                                           {trns, be16(1) + be16(2) + be16(3)},
+                                                           {iend, end}})
+                                             << "the PNG's tRNS chunk comes after its picture data";
+    QTest::newRow("colour table picture: data before PLTE")
+        << assembled({{ihdr, tableHeader}, {idat, tableData}, {plte, palette}, {iend, end}})
+        << "the PNG's picture data comes before its colour table";
+    QTest::newRow("colour table picture without PLTE")
+        << assembled({{ihdr, tableHeader}, {idat, tableData}, {iend, end}})
+        << "the PNG's picture data comes before its colour table";
+    QTest::newRow("second PLTE") << assembled({{ihdr, tableHeader},
+                                               {plte, palette},
+                                               {plte, palette.left(6)},
+                                               {idat, tableData},
+                                               {iend, end}})
+                                 << "the PNG has a second PLTE chunk";
+    QTest::newRow("second tRNS") << assembled({{ihdr, tableHeader},
+                                               {plte, palette},
+                                               {trns, "\x10"},
+                                               {trns, "\x10\x20"},
+                                               {idat, tableData},
+                                               {iend, end}})
+                                 << "the PNG has a second tRNS chunk";
+    QTest::newRow("tRNS before PLTE") << assembled({{ihdr, tableHeader},
+                                                    {trns, "\x10"},
+                                                    {plte, palette},
+                                                    {idat, tableData},
+                                                    {iend, end}})
+                                      << "the PNG's tRNS chunk comes before its colour table";
+    QTest::newRow("tRNS longer than the colour table")
+        << assembled({{ihdr, tableHeader},
+                      {plte, palette},
+                      {trns, QByteArray(5, '\x40')},
+                      {idat, tableData},
+                      {iend, end}})
+        << "the PNG's tRNS chunk has 5 entries, its colour table 4";
+    QTest::newRow("empty PLTE")
+        << assembled({{ihdr, tableHeader}, {plte, {}}, {idat, tableData}, {iend, end}})
+        << "the PNG's PLTE chunk of 0 bytes is no colour table";
+    QTest::newRow("PLTE of 257 colours") << assembled({{ihdr, tableHeader},
+                                                       {plte, QByteArray(771, '\x7f')},
+                                                       {idat, tableData},
+                                                       {iend, end}})
+                                         << "the PNG's PLTE chunk of 771 bytes is no colour table";
+    QTest::newRow("empty tRNS")
+        << assembled(
+               {{ihdr, tableHeader}, {plte, palette}, {trns, {}}, {idat, tableData}, {iend, end}})
+        << "the PNG's tRNS chunk is empty";
+    QTest::newRow("IDAT chunks apart") << assembled({{ihdr, rgbHeader},
+                                                     {idat, firstHalf},
+                                                     {text, "Title\0soep"},
+                                                     {idat, secondHalf},
+                                                     {iend, end}})
+                                       << "the PNG picture data ends early";
+    QTest::newRow("IDAT after the chunks that follow the data")
+        << assembled({{ihdr, rgbHeader},
+                      {idat, rgbData},
+                      {text, "Title\0soep"},
+                      {idat, rgbData},
+                      {iend, end}})
+        << "the PNG's IDAT chunks do not follow each other";
+    QTest::newRow("IEND before the data")
+        << assembled({{ihdr, rgbHeader}, {iend, end}, {idat, rgbData}, {iend, end}})
+        << "the PNG ends before its picture data";
+    QTest::newRow("colour index beyond the table")
+        << assembled({{ihdr, tableHeader}, {plte, palette.left(3)}, {idat, tableData}, {iend, end}})
+        << "the PNG's pixels name colours beyond its colour table of 1";
+
+    QByteArray huge = assembled({{ihdr, rgbHeader}});
+    huge += QByteArray("\x80\x00\x00\x00IDAT", 8) + QByteArray(64, '\0');
+    QTest::newRow("chunk of 2 GiB")
+        << huge << "a PNG chunk claims 2147483648 bytes, more than a chunk may hold";
+    QByteArray badCrc = assembled(rgb);
+    badCrc[8 + 8 + 13] = char(~badCrc[8 + 8 + 13]); // the IHDR's CRC
+    QTest::newRow("IHDR with a wrong CRC") << badCrc << "damaged PNG file";
+}
+
+void PngShrinkTest::refusesChunksOutOfOrder()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(QString, line);
+
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QString error;
+    const QImage image = PngShrinkingReader::read(buffer, QSize(5, 3), &error);
+    QVERIFY(image.isNull());
+    QVERIFY2(error.startsWith(line), qPrintable(error));
+    QVERIFY(!error.contains(QLatin1Char('\n')));
+}
+
+void PngShrinkTest::readsNothingAfterIend()
+{
+    const PngFixtures::Chunks rgb = smallPicture(2);
+    const QByteArray png = PngFixtures::assembled(rgb);
+    QByteArray followed = png + PngFixtures::assembled(rgb).mid(8) + "trailing bytes";
+    QBuffer buffer(&followed);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QString error;
+    const QImage image = PngShrinkingReader::read(buffer, QSize(37, 23), &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(buffer.pos(), png.size());
+    QCOMPARE(image.pixel(3, 4), qRgb(255, 18, 44));
 }
 
 QTEST_MAIN(PngShrinkTest)

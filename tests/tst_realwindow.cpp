@@ -1,10 +1,12 @@
 // Runs the real start-up against a real X server (started by xvfb-run, with
-// no window manager or under openbox, on a large or a 1366x768 screen) and
-// reads back what the X server knows of the window.
+// no window manager or under openbox, on a large or a 1366x768 screen, or at
+// 300 % on a large screen and on a 1600x1200 one) and reads back what the X
+// server knows of the window.
 #include "TestHelpers.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 #include "card/CardArea.h"
+#include "card/CardScrollArea.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
 #include "export/CaptureController.h"
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -35,9 +38,17 @@ bool xdotool(const QStringList &arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The X server's pixels under a point of Qt's global logical coordinates
+// (one screen at the origin).
+QPoint native(QPoint logical)
+{
+    return logical * qApp->devicePixelRatio();
+}
+
 QStringList at(QPoint p)
 {
-    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+    const QPoint x = native(p);
+    return {"mousemove", QString::number(x.x()), QString::number(x.y())};
 }
 
 QToolButton *windowButton(QWidget *bar, const QString &name)
@@ -61,6 +72,7 @@ private slots:
     void minimumSizeHolds();
     void fitsTheScreen();
     void printsTheWholeCard();
+    void narrowCardScrollsSideways();
     void tapOnTitleBarIsNoDrag();
     void dragMovesAndEdgesResize();
     void doubleClickMaximisesAndRestores();
@@ -107,7 +119,7 @@ void RealWindowTest::xPropertiesOfTheWindow()
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Veltra - menukaarten generator\""));
     QCOMPARE(xprop("WM_NAME").trimmed(),
              QStringLiteral("WM_NAME(STRING) = \"Veltra - menukaarten generator\""));
-    const QSize minimum = expectedMinimumSize();
+    const QSize minimum = expectedMinimumSize() * m_window->devicePixelRatioF();
     QVERIFY2(xprop("WM_NORMAL_HINTS")
                  .contains(QStringLiteral("program specified minimum size: %1 by %2")
                                .arg(minimum.width())
@@ -120,10 +132,19 @@ void RealWindowTest::xPropertiesOfTheWindow()
     QVERIFY(xprop("_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_NORMAL"));
     QVERIFY(!xprop("WM_TRANSIENT_FOR").contains("window id"));
 
-    // The program's icon, from the task bar's smallest size to 256.
+    // The program's icon, from the task bar's smallest size to 256, in the
+    // screen's pixels: at 300 % the 16 of a task bar are 48 (Qt sets none
+    // larger than 256).
     const QString icon = xprop("_NET_WM_ICON");
-    for (const char *size : {"16 x 16", "32 x 32", "48 x 48", "256 x 256"})
-        QVERIFY2(icon.contains(size), qPrintable(icon.left(200)));
+    const QRegularExpression iconSize(QStringLiteral(R"(Icon \((\d+) x \d+\))"));
+    QStringList sizes;
+    for (auto it = iconSize.globalMatch(icon); it.hasNext();)
+        sizes << it.next().captured(1);
+    for (int size : {16, 32, 48, 256}) {
+        const int pixels = qRound(size * m_window->devicePixelRatioF());
+        if (pixels <= 256)
+            QVERIFY2(sizes.contains(QString::number(pixels)), qPrintable(sizes.join(u' ')));
+    }
 
     // Task bars match the window to its launcher entry by WM_CLASS's class.
     const QRegularExpression wmClass(R"re(WM_CLASS\(STRING\) = "[^"]*", "([^"]*)")re");
@@ -145,7 +166,7 @@ void RealWindowTest::shownActiveAndFocused()
 void RealWindowTest::minimumSizeHolds()
 {
     QCOMPARE(m_window->minimumSize(), expectedMinimumSize());
-    m_window->resize(600, 700);
+    m_window->resize(expectedMinimumSize() - QSize(100, 100));
     QTRY_COMPARE(m_window->size(), expectedMinimumSize());
 }
 
@@ -203,6 +224,25 @@ void RealWindowTest::printsTheWholeCard()
     }
 }
 
+void RealWindowTest::narrowCardScrollsSideways()
+{
+    if (m_window->width() >= 800)
+        QSKIP("the card's width fits the window");
+    // Shift and the wheel over the card, from the real pointer and keyboard.
+    CardScrollArea *scroller = m_window->homePage()->state()->cardScroller();
+    QScrollBar *across = scroller->floatingScrollBar(Qt::Horizontal);
+    QVERIFY(across->isVisible());
+    QCOMPARE(across->value(), 0);
+    // Below the note that a save leaves at the top for a while.
+    const QPoint over =
+        scroller->viewport()->mapToGlobal(QPoint(40, scroller->viewport()->height() * 2 / 3));
+    QVERIFY(xdotool(at(over) + QStringList{"keydown", "shift", "click", "--repeat", "3", "--delay",
+                                           "50", "5", "keyup", "shift"}));
+    QTRY_VERIFY(across->value() > 0);
+    QCOMPARE(scroller->floatingScrollBar(Qt::Vertical)->value(), 0);
+    across->setValue(0);
+}
+
 void RealWindowTest::tapOnTitleBarIsNoDrag()
 {
     // A touchpad tap: press and release about 1 ms apart, then the pointer
@@ -227,11 +267,8 @@ void RealWindowTest::dragMovesAndEdgesResize()
     // Without a window manager there is no system move or resize: the title
     // bar and the edges do it themselves. The real pointer drives it.
     auto drag = [](QPoint from, QPoint to) {
-        const QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
-                                "mousedown", "1", "sleep", "0.2",
-                                "mousemove", QString::number(to.x()), QString::number(to.y()),
-                                "sleep", "0.2", "mouseup", "1"};
-        return xdotool(steps);
+        return xdotool(at(from) + QStringList{"mousedown", "1", "sleep", "0.2"} + at(to) +
+                       QStringList{"sleep", "0.2", "mouseup", "1"});
     };
     TitleBar *bar = m_window->homePage()->state()->titleBar();
     const QPoint start = m_window->pos();
@@ -241,6 +278,9 @@ void RealWindowTest::dragMovesAndEdgesResize()
 
     const QSize before = m_window->size();
     const QPoint edge = m_window->mapToGlobal(QPoint(m_window->width() - 2, m_window->height() / 2));
+    // The pointer stays on the screen.
+    if (edge.x() + 100 >= m_window->screen()->geometry().right())
+        QSKIP("no room on the screen to widen the window by its edge");
     QVERIFY(drag(edge, edge + QPoint(100, 0)));
     QTRY_COMPARE(m_window->size(), before + QSize(100, 0));
     QCOMPARE(m_window->pos(), start + QPoint(40, 30));
@@ -252,17 +292,14 @@ void RealWindowTest::doubleClickMaximisesAndRestores()
     const QRect normal = m_window->geometry();
     const QPoint grip = bar->mapToGlobal(QPoint(200, 28));
     auto doubleClick = [grip] {
-        return xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()),
-                        "click", "--repeat", "2", "--delay", "80", "1"});
+        return xdotool(at(grip) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
     };
     QVERIFY(doubleClick());
     QTRY_VERIFY(m_window->isMaximized());
     QTRY_COMPARE(m_window->geometry(), m_window->screen()->availableGeometry());
 
     const QPoint restoreGrip = bar->mapToGlobal(QPoint(200, 28));
-    QVERIFY(xdotool({"mousemove", QString::number(restoreGrip.x()),
-                     QString::number(restoreGrip.y()), "click", "--repeat", "2", "--delay", "80",
-                     "1"}));
+    QVERIFY(xdotool(at(restoreGrip) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}));
     QTRY_VERIFY(!m_window->isMaximized());
     QTRY_COMPARE(m_window->geometry(), normal);
 }
@@ -297,17 +334,20 @@ void RealWindowTest::minimumSizeFollowsTheWorkArea()
     QVERIFY(root.waitForFinished(10000));
     if (root.readAllStandardOutput().contains("window id"))
         QSKIP("the window manager owns the work area");
+    // The X server counts its own pixels, Qt logical ones.
     const QRect screen = m_window->screen()->geometry();
+    const qreal ratio = m_window->devicePixelRatioF();
     auto setWorkArea = [&](int height) {
         return QProcess::execute("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set",
                                            "_NET_WORKAREA",
                                            QStringLiteral("0, 0, %1, %2")
-                                               .arg(screen.width())
-                                               .arg(height)}) == 0;
+                                               .arg(qRound(screen.width() * ratio))
+                                               .arg(qRound(height * ratio))}) == 0;
     };
-    QVERIFY(setWorkArea(700));
-    QTRY_COMPARE(m_window->screen()->availableGeometry().height(), 700);
-    QTRY_COMPARE(m_window->minimumSize(), QSize(800, 700));
+    const int shrunk = qMin(700, screen.height() * 3 / 4);
+    QVERIFY(setWorkArea(shrunk));
+    QTRY_COMPARE(m_window->screen()->availableGeometry().height(), shrunk);
+    QTRY_COMPARE(m_window->minimumSize(), QSize(qMin(800, screen.width()), shrunk));
     QVERIFY(setWorkArea(screen.height()));
     QTRY_COMPARE(m_window->minimumSize(), expectedMinimumSize());
 }

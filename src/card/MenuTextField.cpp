@@ -6,7 +6,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QtMath>
 
 MenuTextField::MenuTextField(const QString &hint, QWidget *parent) : QPlainTextEdit(parent)
@@ -137,4 +140,50 @@ void MenuTextField::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(kept, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cut);
+}
+
+int MenuTextField::wholeLinesBottom() const
+{
+    const int height = viewport()->height();
+    if (document()->isEmpty())
+        return height;
+    // A line shows whole when its text ends above the viewport's bottom
+    // edge: the test the editor makes when it scrolls the caret's line into
+    // view, so the caret's line is always painted.
+    const QPointF offset = contentOffset();
+    qreal bottom = 0;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QPointF blockTop = blockBoundingGeometry(block).translated(offset).topLeft();
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QRectF line = layout->lineAt(i).naturalTextRect().translated(blockTop);
+            if (line.bottom() >= height)
+                return qCeil(bottom);
+            bottom = line.bottom();
+        }
+    }
+    return height;
+}
+
+void MenuTextField::paintEvent(QPaintEvent *event)
+{
+    // The editor paints all that reaches into the viewport, the top of the
+    // line below the last whole one included; that strip stays the band's.
+    const QRegion whole = event->region() & QRect(0, 0, viewport()->width(), wholeLinesBottom());
+    if (whole.isEmpty())
+        return;
+    QPaintEvent clipped(whole);
+    QPlainTextEdit::paintEvent(&clipped);
+}
+
+void MenuTextField::wheelEvent(QWheelEvent *event)
+{
+    // The field never scrolls sideways: Shift and the wheel are the card's.
+    if (event->modifiers() & Qt::ShiftModifier) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
 }

@@ -4,8 +4,10 @@
 
 // A slot's multi-line text: no frame and no fill, so the text stands on the
 // band's white; font size 14; wraps at its width; exactly five lines tall
-// whatever it holds, further lines scroll inside it. Page Up and Page Down
-// are left to the page, which scrolls the card with them.
+// whatever it holds, further lines scroll inside it. Only lines that fit
+// whole are painted, so no slice of the next line shows below the fifth.
+// Page Up and Page Down are left to the page, which scrolls the card with
+// them, and so is a wheel turned with Shift, which scrolls the card sideways.
 //
 // It holds at most maxLength characters, whether typed, pasted or dropped:
 // the five lines show about 150, so no menu text comes near 2000, while a
@@ -33,8 +35,13 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The viewport's height down to the bottom of the last line it shows
+    // whole; all of it while the hint shows.
+    int wholeLinesBottom() const;
     int room() const;
     // What of text fits in place of the selection; reports what is left out.
     QString fitting(const QString &text, const char *how) const;

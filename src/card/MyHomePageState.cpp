@@ -32,10 +32,13 @@ void MyHomePageState::composePage()
     layout->setSpacing(0);
     m_titleBar = new TitleBar(m_page->title, m_page);
     m_cardArea = new CardArea;
-    // The card keeps the height it has in a window of the minimum height;
-    // a shorter window scrolls it.
-    m_cardScroller = new CardScrollArea(
-        m_cardArea, int(WindowSetup::minimumHeight) - Theme::titleBarHeight, m_page);
+    // The card keeps the size it has in a window of the minimum size; a
+    // window that a small screen makes shorter or narrower scrolls it.
+    m_cardScroller =
+        new CardScrollArea(m_cardArea,
+                           QSize(int(WindowSetup::minimumWidth),
+                                 int(WindowSetup::minimumHeight) - Theme::titleBarHeight),
+                           m_page);
     layout->addWidget(m_titleBar);
     layout->addWidget(m_cardScroller, 1);
     captureController.bind(m_cardArea);

@@ -12,7 +12,13 @@ class QIODevice;
 // hundreds of megapixels show where a full decode would need gigabytes.
 // Reads every standard PNG: all colour types and bit depths, colour tables,
 // transparency and interlacing; colour profiles and gamma are not applied.
+// libspng decodes the rows; a file whose chunks are out of order, whose
+// critical chunks have a wrong checksum, or whose pixels name colours beyond
+// its colour table is refused.
 namespace PngShrinkingReader {
+
+// Pictures wider or higher than this are refused from their header.
+constexpr int maxSide = 65535;
 
 // The PNG on device (read from its current position) shrunk to target,
 // which must not be larger than the picture. A null image on failure, with

@@ -135,9 +135,9 @@ void CardPainter::paintField(QPainter &painter, const CardContent::TextField &fi
     }
 
     // One layout per paragraph, its lines stacked as the editor stacks them.
-    // Only the lines the field shows are drawn: text scrolled away stays out
-    // of the page (a PDF would carry it, hidden but searchable), and the
-    // layout stops below the last line that shows.
+    // Only the lines the field shows whole are drawn: text scrolled away
+    // stays out of the page (a PDF would carry it, hidden but searchable),
+    // and the layout stops at the first line that does not fit.
     const qreal lineWidth = field.rect.width() - 2 * margin;
     painter.setPen(field.textColour);
     qreal y = 0;
@@ -161,7 +161,8 @@ void CardPainter::paintField(QPainter &painter, const CardContent::TextField &fi
             y += line.height();
             if (lineIndex++ < field.topLine || top + line.height() <= 0)
                 continue;
-            if (top >= field.rect.height()) {
+            // As in the field: only a line whose text ends above the bottom.
+            if (top + line.naturalTextRect().height() >= field.rect.height()) {
                 below = true;
                 break;
             }

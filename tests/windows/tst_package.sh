@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed Windows folder runs on a clean Windows: every DLL that the
 # program, its DLLs and its plugins import is in the folder or is one of
-# Windows' own; the program carries its icon and version information.
+# Windows' own; the program carries its icon and version information; its
+# notices name every DLL it ships and carry the licence texts and sources.
 # Usage: tst_package.sh CMAKE BUILD_DIR OBJDUMP WINE_SYSTEM_DLL_DIR
 set -eu
 cmake="$1"; build="$2"; objdump="$3"; system="$4"
@@ -34,6 +35,23 @@ for type in 14 16; do
 done
 wrestool -x --raw --type=16 "$prefix/menukaart.exe" | tr -d '\000' | grep -q "Dorsel menukaart" \
     || { echo "FAIL: the version information does not name Dorsel menukaart"; fail=1; }
+
+notices="$prefix/THIRD-PARTY-NOTICES.txt"
+if [ -f "$notices" ]; then
+    for dll in $(cd "$prefix" && find . -iname '*.dll' | sed 's#^\./##' | tr / '\\'); do
+        grep -qF "$dll" "$notices" || { echo "FAIL: THIRD-PARTY-NOTICES.txt does not name $dll"; fail=1; }
+    done
+    for text in "GNU LESSER GENERAL PUBLIC LICENSE" "GNU GENERAL PUBLIC LICENSE" \
+        "GCC RUNTIME LIBRARY EXCEPTION" "https://snapshot.debian.org/package/qt6-base/6.4.2%2Bdfsg-10/" \
+        "scripts/build-qt-windows:" "based in part on the work of the Independent JPEG Group" \
+        "Portions of this software are copyright (C) 2022 The FreeType Project"; do
+        grep -qF "$text" "$notices" || { echo "FAIL: THIRD-PARTY-NOTICES.txt lacks '$text'"; fail=1; }
+    done
+    head -c 3 "$notices" | od -An -tx1 | grep -q 'ef bb bf' \
+        || { echo "FAIL: THIRD-PARTY-NOTICES.txt has no byte-order mark (Notepad reads it as ANSI)"; fail=1; }
+else
+    echo "FAIL: THIRD-PARTY-NOTICES.txt is not installed"; fail=1
+fi
 
 [ $fail -eq 0 ] && echo "PASS: the installed folder is complete"
 exit $fail

@@ -64,7 +64,7 @@ windows_dialog() {
 }
 
 (cd "$work/windows" && wine "$work/app/menukaart.exe" >/dev/null 2>&1) &
-win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -1)
+win=$(wine_find_window "^$title\$")
 [ -n "$win" ] || { echo "FAIL: no window titled '$title'"; exit 1; }
 sleep 2
 check "window title" "$(xdotool getwindowname "$win")" "$title"

@@ -29,3 +29,17 @@ wine_session_stop() {
 wine_path() {
     printf 'Z:%s' "$1" | tr / '\\'
 }
+
+# The first visible window whose title matches the regular expression, within
+# 60 s. xdotool's own --sync gives up with BadWindow when a window it looks at
+# goes away meanwhile (Wine makes and drops short-lived windows as it starts),
+# so ask again instead.
+wine_find_window() { # TITLE-REGEX
+    local i window
+    for i in $(seq 120); do
+        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}

@@ -10,13 +10,15 @@ find_program(MENUKAART_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(MENUKAART_ICOTOOL icotool REQUIRED)
 set(menukaart_icon ${CMAKE_BINARY_DIR}/packaging/menukaart.ico)
 set(menukaart_icon_pngs)
-foreach(size 16 24 32 48 64 256)
+foreach(size 16 24 32 48 64 112 256)
     set(png ${CMAKE_BINARY_DIR}/packaging/icon-${size}.png)
     add_custom_command(OUTPUT ${png}
         COMMAND ${MENUKAART_RSVG_CONVERT} -w ${size} -h ${size}
                 -o ${png} ${PROJECT_SOURCE_DIR}/data/nl.dorsel.menukaart.svg
         DEPENDS ${PROJECT_SOURCE_DIR}/data/nl.dorsel.menukaart.svg VERBATIM)
-    list(APPEND menukaart_icon_pngs ${png})
+    if(NOT size EQUAL 112) # 112: the installer's panel
+        list(APPEND menukaart_icon_pngs ${png})
+    endif()
 endforeach()
 add_custom_command(OUTPUT ${menukaart_icon}
     COMMAND ${MENUKAART_ICOTOOL} -c -o ${menukaart_icon} ${menukaart_icon_pngs}
@@ -24,7 +26,20 @@ add_custom_command(OUTPUT ${menukaart_icon}
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/menukaart.rc.in
                ${CMAKE_BINARY_DIR}/packaging/menukaart.rc @ONLY)
-add_custom_target(menukaart_icon DEPENDS ${menukaart_icon})
+# The installer's pictures, in place of NSIS's own: the program's icon on an
+# orange panel on the first and last page, and beside each page's title.
+find_program(MENUKAART_CONVERT convert REQUIRED)
+set(menukaart_installer_panel ${CMAKE_BINARY_DIR}/packaging/installer-panel.bmp)
+set(menukaart_installer_header ${CMAKE_BINARY_DIR}/packaging/installer-header.bmp)
+add_custom_command(OUTPUT ${menukaart_installer_panel} ${menukaart_installer_header}
+    COMMAND ${MENUKAART_CONVERT} -size 164x314 "gradient:#FFB74D-#FF9800"
+            ${CMAKE_BINARY_DIR}/packaging/icon-112.png -gravity north -geometry +0+56 -composite
+            -type TrueColor BMP3:${menukaart_installer_panel}
+    COMMAND ${MENUKAART_CONVERT} -size 150x57 xc:white ${CMAKE_BINARY_DIR}/packaging/icon-48.png
+            -gravity west -geometry +10+0 -composite -type TrueColor BMP3:${menukaart_installer_header}
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/icon-112.png ${CMAKE_BINARY_DIR}/packaging/icon-48.png VERBATIM)
+add_custom_target(menukaart_icon ALL DEPENDS ${menukaart_icon} ${menukaart_installer_panel}
+                                             ${menukaart_installer_header})
 add_dependencies(menukaart menukaart_icon)
 set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/menukaart.rc TARGET_DIRECTORY menukaart
                             PROPERTIES OBJECT_DEPENDS ${menukaart_icon})
@@ -50,10 +65,10 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     list(APPEND menukaart_mingw_runtime ${path})
 endforeach()
 install(FILES ${menukaart_mingw_runtime} DESTINATION .)
-# The licence of the DejaVu font compiled into the program.
-find_file(MENUKAART_DEJAVU_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-install(FILES ${MENUKAART_DEJAVU_LICENCE} DESTINATION . RENAME DejaVu-font-licence.txt)
+# What the folder ships of others, with its licences.
+include(${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake)
+menukaart_third_party_notices(${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt DESTINATION .)
 # Where the Wine tests find the DLLs without an install.
 set(MENUKAART_WINDOWS_DLL_DIRS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
 foreach(path ${menukaart_mingw_runtime})
@@ -71,30 +86,39 @@ set(CPACK_PACKAGE_VENDOR "Dorsel")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dorsel menukaart: compose a printed menu card")
 set(CPACK_PACKAGE_FILE_NAME menukaart-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Dorsel menukaart")
+# The same keys for every version (CPack's default holds the version), so that
+# an install of a newer version finds and replaces an older one.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Dorsel menukaart")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_NSIS_PACKAGE_NAME "Dorsel menukaart")
 set(CPACK_NSIS_DISPLAY_NAME "Dorsel menukaart")
+# For all users (/AllUsers); for one user it is their %LOCALAPPDATA%\Programs.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${menukaart_icon})
 set(CPACK_NSIS_MUI_UNIICON ${menukaart_icon})
+set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${menukaart_installer_panel})
+set(CPACK_NSIS_MUI_HEADERIMAGE ${menukaart_installer_header})
 set(CPACK_NSIS_INSTALLED_ICON_NAME menukaart.exe)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# The notices are a file and a Start-menu link, not a page to accept.
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+# menukaart.nsh: the scope, the links, the finish page, a running program
+# closed before its files are touched, and an earlier version uninstalled
+# quietly before the files (CPack's own asks in English and only looks for
+# installs for all users).
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call UninstallPrevious")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "Call CreateLinks")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Call un.DeleteLinks")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.WaitUntilClosed")
 # The installer is named "...-win64-setup.exe" beside "...-win64.zip".
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/CPackOptions.cmake)
-# The Start-menu link starts the program in a Documents folder, where
-# "menu.png" can be written and found (the program's own folder is read-only).
-# NSIS takes a link's working folder from SetOutPath: installed for one user
-# that is their Documents, installed for all users the Public Documents that
-# every user may write in.
-set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
-  SetOutPath "$DOCUMENTS"
-  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Dorsel menukaart.lnk" "$INSTDIR\menukaart.exe"
-  SetOutPath "$INSTDIR"
-]])
-set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
-  Delete "$SMPROGRAMS\$MUI_TEMP\Dorsel menukaart.lnk"
-]])
-# Our copy of CPack's NSIS.template.in (64-bit target, per-user install).
-list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake)
+
+# The NSIS script: CPack's template with our edits, and our part of it.
+include(${CMAKE_CURRENT_LIST_DIR}/NsisTemplate.cmake)
+set(menukaart_nsis_dir ${CMAKE_BINARY_DIR}/packaging/nsis)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/menukaart.nsh.in ${menukaart_nsis_dir}/menukaart.nsh @ONLY)
+menukaart_nsis_template(${menukaart_nsis_dir} ${menukaart_nsis_dir}/menukaart.nsh)
+list(PREPEND CMAKE_MODULE_PATH ${menukaart_nsis_dir})
 include(CPack)
