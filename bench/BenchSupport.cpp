@@ -1,8 +1,9 @@
 #include "BenchSupport.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QMetaEnum>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -101,7 +102,10 @@ void report(const char *name, double value)
 
 } // namespace Bench
 
-BenchApplication::BenchApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+BenchApplication::BenchApplication(int &argc, char **argv)
+    : QApplication(argc, argv),
+      m_traceMs(qEnvironmentVariable("MENUKAART_BENCH_EVENTS_MS").toDouble())
+{}
 
 void BenchApplication::watchPaint(std::function<bool(QWidget *)> match,
                                   std::function<void(double)> painted)
@@ -131,12 +135,23 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
         m_match(static_cast<QWidget *>(receiver))) {
         m_sawPaint = true;
     }
+    // Taken before: the event may delete its receiver.
+    const char *receiverClass =
+        outermost && m_traceMs > 0 ? receiver->metaObject()->className() : nullptr;
+    const int type = event->type();
     ++m_depth;
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
     if (outermost) {
         const double end = Bench::nowMs();
         m_longest = std::max(m_longest, end - start);
+        if (m_traceMs > 0 && end - start >= m_traceMs) {
+            std::fprintf(stderr, "event %.2f ms: %s to %s\n", end - start,
+                         QEvent::staticMetaObject
+                             .enumerator(QEvent::staticMetaObject.indexOfEnumerator("Type"))
+                             .valueToKey(type),
+                         receiverClass);
+        }
         if (m_sawPaint && m_painted) {
             auto painted = std::move(m_painted);
             m_painted = nullptr;

@@ -35,7 +35,9 @@ void report(const char *name, double value);
 
 // Measures the event dispatch: how long the longest outermost event took
 // since the last reset, and a hook that runs after an outermost event whose
-// handling painted a widget that matches the watch.
+// handling painted a widget that matches the watch. With
+// MENUKAART_BENCH_EVENTS_MS=N set, every outermost event that takes N ms or
+// more is described on standard error (its type and receiver's class).
 class BenchApplication : public QApplication
 {
 public:
@@ -59,6 +61,7 @@ public:
 private:
     int m_depth = 0;
     double m_longest = 0;
+    double m_traceMs = 0;
     bool m_sawPaint = false;
     std::function<bool(QWidget *)> m_match;
     std::function<void(double)> m_painted;

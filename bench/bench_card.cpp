@@ -1,5 +1,5 @@
-// The export at the device pixel ratio of the run (QT_SCALE_FACTOR=2 from the
-// driver): press of the print button to the preview painted, the longest
+// The export at the device pixel ratio of the run (QT_SCALE_FACTOR=2 and 3
+// from the driver): press of the print button to the preview painted, the longest
 // event in between, the bare render of the card area, and the PNG encoding
 // of that render against QImageWriter's default.
 //
@@ -74,11 +74,16 @@ int main(int argc, char **argv)
     CardArea *area = card.state()->cardArea();
     Bench::report("ratio", area->devicePixelRatioF());
 
+    // Warm-up, not reported: the first few renders of a size spend most of
+    // their time faulting in fresh memory (100 ms for the 26 MB of ratio 3
+    // on a busy machine), which the later ones reuse; the first exports
+    // also make what the later ones find ready (the preview's fonts, icons).
     QImage rendered;
-    for (int i = 0; i < repetitions; ++i) {
+    for (int i = -5; i < repetitions; ++i) {
         const double start = Bench::nowMs();
         rendered = bareRender(area);
-        Bench::report("render_ms", Bench::nowMs() - start);
+        if (i >= 0)
+            Bench::report("render_ms", Bench::nowMs() - start);
     }
 
     for (int i = 0; i < repetitions; ++i) {
@@ -99,7 +104,7 @@ int main(int argc, char **argv)
         }
     }
 
-    for (int i = 0; i < repetitions; ++i) {
+    for (int i = -3; i < repetitions; ++i) {
         double pressed = 0;
         double painted = 0;
         double stall = 0;
@@ -117,8 +122,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no preview appeared\n");
             return 1;
         }
-        Bench::report("export_ms", painted - pressed);
-        Bench::report("stall_ms", stall);
+        if (i >= 0) {
+            Bench::report("export_ms", painted - pressed);
+            Bench::report("stall_ms", stall);
+        }
         auto *overlay = card.window()->findChild<PreviewOverlay *>();
         if (overlay)
             overlay->dismiss();

@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     const QString photo = QDir(work.path()).filePath(QStringLiteral("photo24.jpg"));
     const QString reps = QString::number(repetitions);
     const QMap<QString, QString> ratio2{{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}};
+    const QMap<QString, QString> ratio3{{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("3")}};
     const QMap<QString, QString> ratio1{{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1")}};
 
     Samples made;
@@ -102,6 +103,11 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "export at ratio 2...\n");
     Samples card;
     if (!run("bench_card", {photo, reps}, card, ratio2))
+        return 1;
+
+    std::fprintf(stderr, "export at ratio 3...\n");
+    Samples card3;
+    if (!run("bench_card", {photo, reps}, card3, ratio3))
         return 1;
 
     std::fprintf(stderr, "a 24-megapixel photo, ours and naive, a process each...\n");
@@ -143,6 +149,7 @@ int main(int argc, char **argv)
 
     auto m = [](const Samples &s, const char *name) { return median(s.value(QString::fromLatin1(name))); };
     const double render = m(card, "render_ms");
+    const double render3 = m(card3, "render_ms");
     const Figure figures[] = {
         {"export_preview_ms_r2", "ms", m(card, "export_ms"), 10 + render, 1.5,
          "print press to preview painted | 10 ms + bare render"},
@@ -160,6 +167,10 @@ int main(int argc, char **argv)
          "8000x6000 PNG: choice to painted | full decode scaled"},
         {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.2,
          "longest event in export | bare render"},
+        {"export_preview_ms_r3", "ms", m(card3, "export_ms"), 10 + render3, 1.5,
+         "the same at ratio 3 | 10 ms + bare render"},
+        {"ui_stall_ms_r3", "ms", m(card3, "stall_ms"), render3, 1.2,
+         "the same at ratio 3 | bare render"},
         {"startup_ms", "ms", m(appStart, "startup_ms"), m(bareStart, "startup_ms"), 1.15,
          "start to first frame | bare window"},
         {"idle_rss_mb", "MB", m(appStart, "idle_rss_mb"), m(bareStart, "idle_rss_mb"), 1.3,
@@ -185,9 +196,10 @@ int main(int argc, char **argv)
                     ratio <= f.goal ? "yes" : "no", f.what);
     }
     std::printf("\nAlso: four 24-MP photos chosen at once: longest event %.2f ms, all painted "
-                "after %.0f ms; the PNG decodes to the rendered pixels: %s; ratio %.2f.\n",
+                "after %.0f ms; the PNG decodes to the rendered pixels: %s; ratios %.2f and %.2f.\n",
                 m(four, "four_stall_ms"), m(four, "four_show_ms"),
-                m(card, "png_identical") == 1 ? "yes" : "NO", m(card, "ratio"));
+                m(card, "png_identical") == 1 && m(card3, "png_identical") == 1 ? "yes" : "NO",
+                m(card, "ratio"), m(card3, "ratio"));
 
     QFile out(resultsPath);
     if (!out.open(QIODevice::WriteOnly)) {

@@ -41,7 +41,10 @@ QImage captured(MyHomePageState *state)
     const auto capture = state->captureController.capture();
     if (!QTest::qWaitFor([&] { return capture.isFinished(); }, 20000) || !capture.result())
         return {};
-    QImage image = QImage::fromData(capture.result()->png, "PNG");
+    const QFuture<QByteArray> png = capture.result()->png;
+    if (!QTest::qWaitFor([&] { return png.isFinished(); }, 20000))
+        return {};
+    QImage image = QImage::fromData(png.result(), "PNG");
     image.setDevicePixelRatio(state->cardArea()->devicePixelRatioF());
     return image.convertToFormat(QImage::Format_ARGB32);
 }

@@ -1,6 +1,7 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
 #include "card/CardScrollArea.h"
+#include "card/MenuTextField.h"
 #include "export/CaptureController.h"
 #include "export/FileWriter.h"
 #include "picture/PngEncoder.h"
@@ -8,6 +9,7 @@
 #include "export/PreviewPicture.h"
 #include "platform/diagnostics/Failure.h"
 #include "ui/ActionButton.h"
+#include "ui/SaveNote.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -113,7 +115,7 @@ QToolButton *backButton(QWidget *overlay)
 
 enum class Missing { NeverBound, Hidden, Deleted, WindowNotShown };
 enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge, WorkingDirectoryGone };
-enum class PrintFault { CardHidden, WorkingDirectoryGone };
+enum class PrintFault { CardHidden, WorkingDirectoryGone, EncodingFails };
 
 } // namespace
 
@@ -158,6 +160,7 @@ private slots:
     void printTwice();
     void printFailure_data();
     void printFailure();
+    void previewShowsWhatIsSaved();
 };
 
 void ExportTest::initTestCase()
@@ -232,7 +235,7 @@ void ExportTest::captureSizes()
     QVERIFY(card);
     QCOMPARE(card->image.size(), pixels);
     QCOMPARE(card->image.devicePixelRatio(), runRatio());
-    const QImage decoded = QImage::fromData(card->png, "PNG");
+    const QImage decoded = QImage::fromData(card->png.result(), "PNG");
     QCOMPARE(decoded.size(), pixels);
     QCOMPARE(argb(decoded), argb(card->image));
 }
@@ -265,7 +268,7 @@ void ExportTest::capturePixels()
     QVERIFY(finishes(future));
     QCOMPARE(failureText(future), QString());
     QVERIFY(future.result());
-    const QImage image = argb(QImage::fromData(future.result()->png, "PNG"));
+    const QImage image = argb(QImage::fromData(future.result()->png.result(), "PNG"));
     const qreal r = runRatio();
     QCOMPARE(image.size(), captureSize(QSizeF(801, 603), r));
 
@@ -417,8 +420,8 @@ void ExportTest::previewCoversWindow()
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
 
-    const QFuture<void> closed =
-        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    const QFuture<void> closed = openPreview(
+        window.get(), {checkerboard({40, 20}, 1.0), QtFuture::makeReadyFuture(QByteArray("png"))});
     PreviewOverlay *overlay = topOverlay(window.get());
     QVERIFY(overlay);
     QVERIFY(overlay->isVisible());
@@ -471,8 +474,8 @@ void ExportTest::previewCloses()
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
 
-    const QFuture<void> closed =
-        openPreview(window.get(), {checkerboard({40, 20}, 1.0), QByteArray("png")});
+    const QFuture<void> closed = openPreview(
+        window.get(), {checkerboard({40, 20}, 1.0), QtFuture::makeReadyFuture(QByteArray("png"))});
     QPointer<PreviewOverlay> overlay = topOverlay(window.get());
     QVERIFY(overlay);
     if (byEscape)
@@ -514,7 +517,7 @@ void ExportTest::previewPicture()
     auto window = shownWindow({800, 600});
     QVERIFY(window);
     const QImage image = checkerboard(pixels, ratio);
-    const QFuture<void> closed = openPreview(window.get(), {image, QByteArray()});
+    const QFuture<void> closed = openPreview(window.get(), {image, {}});
     PreviewOverlay *overlay = topOverlay(window.get());
     QVERIFY(overlay);
     PreviewPicture *picture = overlay->picture();
@@ -523,9 +526,13 @@ void ExportTest::previewPicture()
 
     QLabel *label = picture->label();
     QCOMPARE(label->geometry(), shown);
-    QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
+    // A reduced picture is scaled on a worker; one at its own size is there at once.
+    const bool ownSize = qFuzzyCompare(ratio, runRatio()) && shown.size() * ratio == pixels;
+    if (ownSize)
+        QCOMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
+    QTRY_COMPARE(label->pixmap().deviceIndependentSize(), QSizeF(shown.size()));
 
-    if (qFuzzyCompare(ratio, runRatio()) && shown.size() * ratio == pixels) {
+    if (ownSize) {
         const QImage onScreen = argb(label->grab().toImage());
         QCOMPARE(onScreen, argb(image));
     }
@@ -763,7 +770,7 @@ void ExportTest::captureOfAScrolledCard()
         const auto future = window->homePage()->state()->captureController.capture();
         if (!finishes(future) || !future.result())
             return QImage();
-        return argb(QImage::fromData(future.result()->png, "PNG"));
+        return argb(QImage::fromData(future.result()->png.result(), "PNG"));
     };
     auto full = CardTestSupport::showWindow({800, 950});
     QVERIFY(full);
@@ -821,6 +828,10 @@ void ExportTest::printFailure_data()
         << PrintFault::WorkingDirectoryGone
         << QStringLiteral("menu.png: The working directory no longer exists");
 #endif
+    // The encoding runs beside the preview; nearly all memory gone, it fails.
+    QTest::newRow("no memory to encode the PNG")
+        << PrintFault::EncodingFails
+        << QStringLiteral("Cannot encode the card as PNG: not enough memory");
 }
 
 void ExportTest::printFailure()
@@ -840,10 +851,18 @@ void ExportTest::printFailure()
         state->cardArea()->hide();
     if (fault == PrintFault::WorkingDirectoryGone)
         QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("work")));
+    if (fault == PrintFault::EncodingFails) {
+        state->captureController.setEncoder(
+            [](const QImage &) -> QByteArray { throw std::bad_alloc(); });
+    }
     state->ON_PrintCard();
-    if (fault == PrintFault::WorkingDirectoryGone) {
-        // The preview still opens; closing it fails the save.
+    if (fault != PrintFault::CardHidden) {
+        // The preview still opens; closing it fails the save, which says
+        // nothing before.
         QTRY_VERIFY(topOverlay(window.get()));
+        QVERIFY(!topOverlay(window.get())->picture()->image().isNull());
+        QTest::qWait(50);
+        QVERIFY(warnings.lines().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 
@@ -852,6 +871,45 @@ void ExportTest::printFailure()
     QVERIFY(!topOverlay(window.get()) || !topOverlay(window.get())->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
+    QVERIFY(!QFile::exists(QStringLiteral("menu.png")));
+    QVERIFY(!window->findChild<SaveNote *>() || !window->findChild<SaveNote *>()->isVisible());
+}
+
+void ExportTest::previewShowsWhatIsSaved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WorkingDirectory workingDirectory(dir.path());
+    // A picture in which any rescaling shows, and typed text: the preview
+    // must show the pixels of the file, not a copy made some other way.
+    const QString photo = dir.filePath(QStringLiteral("schaakbord.png"));
+    QVERIFY(checkerboard({300, 200}, 1.0).save(photo));
+    auto window = CardTestSupport::showWindow({800, 950});
+    QVERIFY(window);
+    MyHomePageState *state = window->homePage()->state();
+    state->setChosenImage(QStringLiteral("B"), photo);
+    const SlotPictureView *view = state->row(QStringLiteral("B"))->imageArea();
+    QTRY_VERIFY(!view->isLoading() && !view->picture().isNull());
+    state->row(QStringLiteral("C"))
+        ->textField()
+        ->setPlainText(QStringLiteral("Soep van de dag\nmet brood"));
+
+    QTest::mouseClick(state->printButton(), Qt::LeftButton);
+    QTRY_VERIFY(topOverlay(window.get()));
+    const QLabel *label = topOverlay(window.get())->picture()->label();
+    QTRY_VERIFY(!label->pixmap().isNull());
+    // Pixel for pixel: the picture at the screen's ratio, the label its size.
+    const QPixmap shown = label->pixmap();
+    QCOMPARE(shown.devicePixelRatio(), window->devicePixelRatioF());
+    const QSizeF logical = shown.deviceIndependentSize();
+    QVERIFY(label->width() - logical.width() < 1 && label->height() - logical.height() < 1);
+    const QImage onScreen = argb(shown.toImage());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("menu.png"))));
+    const QImage saved = argb(QImage(dir.filePath(QStringLiteral("menu.png")), "PNG"));
+    QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), runRatio()));
+    QCOMPARE(onScreen, saved);
 }
 
 QTEST_MAIN(ExportTest)

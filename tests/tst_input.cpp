@@ -38,7 +38,7 @@ QImage decoded(const QFuture<std::optional<CapturedCard>> &capture)
     if (!QTest::qWaitFor([&] { return capture.isFinished(); }, 20000))
         return {};
     const std::optional<CapturedCard> card = capture.result();
-    return card ? QImage::fromData(card->png, "PNG") : QImage();
+    return card ? QImage::fromData(card->png.result(), "PNG") : QImage();
 }
 
 QByteArray encoded(QColor colour, const char *format)
@@ -745,7 +745,7 @@ void InputTest::accessibleNames()
     } else if (control == "back") {
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        openPreview(m_window->homePage(), {picture, QByteArray("png")});
+        openPreview(m_window->homePage(), {picture, QtFuture::makeReadyFuture(QByteArray("png"))});
         auto *overlay = m_window->findChild<PreviewOverlay *>();
         QVERIFY(overlay);
         for (QToolButton *b : overlay->findChildren<QToolButton *>())

@@ -117,6 +117,9 @@ void PngEncoderTest::decodesToTheSamePixels()
     QCOMPARE(decoded.hasAlphaChannel(), alphaChannel);
     QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32),
              image.convertToFormat(QImage::Format_ARGB32));
+    // However many cores encode it, the bytes are the same.
+    for (int threads : {1, 2, 3})
+        QCOMPARE(encodePng(image, threads), png);
 }
 
 void PngEncoderTest::emptyPictureFails()

@@ -44,7 +44,8 @@ QImage capture(MyHomePageState *state)
     auto future = state->captureController.capture();
     if (!QTest::qWaitFor([&] { return future.isFinished(); }, 20000) || !future.result())
         return {};
-    return QImage::fromData(future.result()->png, "PNG").convertToFormat(QImage::Format_ARGB32);
+    return QImage::fromData(future.result()->png.result(), "PNG")
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // Mouse presses that reach the card area or anything on it.

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ProgramIcon.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
 #include "ui/TitleBar.h"
@@ -14,6 +15,13 @@ MainWindow::MainWindow(MyHomePage *homePage, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(homePage);
     new WindowEdgeResizer(this);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // Before the window is mapped: the window manager shows the icon with it.
+    ProgramIcon::apply();
+    QWidget::showEvent(event);
 }
 
 void MainWindow::setWindowButtonsVisible(bool visible)

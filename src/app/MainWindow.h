@@ -16,6 +16,9 @@ public:
     // Shows the page's own window buttons, standing in for the system's.
     void setWindowButtonsVisible(bool visible);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     MyHomePage *m_homePage;
 };

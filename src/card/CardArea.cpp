@@ -1,30 +1,50 @@
 #include "card/CardArea.h"
 
+#include "card/CardBackground.h"
 #include "card/SlotRow.h"
 
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <QtMath>
 
 namespace {
 
-const QString templatePath = QStringLiteral(":/template/Veltra_menu_A4_template.png");
+// The logical height of one pixel row of the template drawn into target.
+qreal rowHeight(const QRectF &target, const CardBackground::Part &part)
+{
+    return target.height() / part.pixels.height();
+}
+
+// What an area of the given logical size shows of the template at a device
+// pixel ratio: the template in pixels to cover it, and the rows of those
+// that fall inside it (and one more on each side, for the pixels at its edges).
+CardBackground::Part backgroundPart(QSizeF area, qreal ratio)
+{
+    const QRectF target = CardArea::backgroundRect(CardBackground::templateSize(), area);
+    CardBackground::Part part;
+    part.pixels = QSize(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
+    if (part.pixels.isEmpty())
+        return part;
+    const qreal row = rowHeight(target, part);
+    part.firstRow = qMax(0, qFloor(-target.top() / row) - 1);
+    part.endRow = qMin(part.pixels.height(), qCeil((area.height() - target.top()) / row) + 1);
+    return part;
+}
 
 } // namespace
 
-CardArea::CardArea(QWidget *parent)
-    : QWidget(parent), m_templateSize(QImageReader(templatePath).size()),
-      m_decoding(QtConcurrent::run([] { return QImage(templatePath); })),
-      m_column(new QWidget(this)), m_rows(new QVBoxLayout(m_column))
+void CardArea::prepareBackground(QSizeF area)
 {
-    // Decoded, the template takes 15 MB; only the scaled copy stays once the
-    // size has settled.
-    m_release.setSingleShot(true);
-    m_release.setInterval(500);
-    connect(&m_release, &QTimer::timeout, this, [this] { m_template = QImage(); });
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    CardBackground::prepare(backgroundPart(area, screen ? screen->devicePixelRatio() : 1.0));
+}
+
+CardArea::CardArea(QWidget *parent)
+    : QWidget(parent), m_column(new QWidget(this)), m_rows(new QVBoxLayout(m_column))
+{
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
@@ -45,20 +65,9 @@ QRectF CardArea::backgroundRect(QSizeF picture, QSizeF area)
     if (picture.isEmpty())
         return QRectF(QPointF(), area);
     const QSizeF covering = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
-    return QRectF(QPointF((area.width() - covering.width()) / 2,
-                          (area.height() - covering.height()) / 2),
-                  covering);
-}
-
-const QImage &CardArea::templateImage()
-{
-    if (m_template.isNull()) {
-        // At the first paint the decode started with the area is (nearly)
-        // done: taking its result costs less than decoding here.
-        m_template = m_decoding.isValid() ? m_decoding.result() : QImage(templatePath);
-        m_decoding = {};
-    }
-    return m_template;
+    return QRectF(
+        QPointF((area.width() - covering.width()) / 2, (area.height() - covering.height()) / 2),
+        covering);
 }
 
 void CardArea::resizeEvent(QResizeEvent *event)
@@ -71,20 +80,24 @@ void CardArea::resizeEvent(QResizeEvent *event)
 void CardArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRectF target = backgroundRect(m_templateSize, size());
+    const QRectF target = backgroundRect(CardBackground::templateSize(), size());
     // The device, not the widget: a render into an image has its own ratio.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QSize pixels(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
-    if (m_scaled.size() != pixels && !m_templateSize.isEmpty()) {
-        // Scaling the large template is slow; do it once per size.
-        m_scaled = QPixmap::fromImage(
-            templateImage().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
-        m_release.start();
+    const CardBackground::Part part = backgroundPart(size(), ratio);
+    if (!(m_part == part) && !CardBackground::templateSize().isEmpty()) {
+        // Only the part of the template that shows, at the size it is drawn
+        // at, is kept: decoded once per size.
+        m_part = part;
+        m_scaled = QPixmap::fromImage(CardBackground::take(part));
     }
     painter.setClipRect(event->rect());
-    if (m_scaled.isNull())
+    if (m_scaled.isNull()) {
         painter.fillRect(rect(), Qt::white);
-    else
-        painter.drawPixmap(target, m_scaled, QRectF(QPointF(), m_scaled.size()));
+    } else {
+        // Where those rows are when the whole template covers target.
+        const qreal row = rowHeight(target, m_part);
+        painter.drawPixmap(QRectF(target.left(), target.top() + m_part.firstRow * row,
+                                  target.width(), m_scaled.height() * row),
+                           m_scaled, QRectF(QPointF(), m_scaled.size()));
+    }
 }

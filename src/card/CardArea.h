@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QFuture>
-#include <QImage>
+#include "card/CardBackground.h"
+
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -31,18 +30,18 @@ public:
     // Where the template is drawn: its smallest size that covers the area, centred.
     static QRectF backgroundRect(QSizeF picture, QSizeF area);
 
+    // Starts decoding the template for an area of this logical size on the
+    // primary screen, so that the first paint finds it ready.
+    static void prepareBackground(QSizeF area);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    const QImage &templateImage();
-
-    QSize m_templateSize;
-    QFuture<QImage> m_decoding; // the template, decoded beside the start-up
-    QImage m_template;          // the full template, kept only while sizes change
-    QTimer m_release;
-    QPixmap m_scaled; // the template at the last painted size, kept for repaints
+    // What the last paint showed of the template, kept for repaints.
+    CardBackground::Part m_part;
+    QPixmap m_scaled;
     QWidget *m_column;
     QVBoxLayout *m_rows;
 };

@@ -1,6 +1,8 @@
 #include "card/MyHomePage.h"
 
+#include "card/CardArea.h"
 #include "card/MyHomePageState.h"
+#include "platform/window/WindowSetup.h"
 #include "ui/ActionButton.h"
 #include "ui/Theme.h"
 
@@ -13,6 +15,13 @@ MyHomePage::MyHomePage(const QString &title, QWidget *parent)
 MyHomePageState *MyHomePage::createState()
 {
     return new MyHomePageState(this);
+}
+
+void MyHomePage::prepareFirstPaint()
+{
+    // The card fills the page below the title bar.
+    CardArea::prepareBackground(
+        QSizeF(WindowSetup::minimumWidth, WindowSetup::minimumHeight - Theme::titleBarHeight));
 }
 
 void MyHomePage::resizeEvent(QResizeEvent *event)

@@ -17,6 +17,10 @@ public:
 
     MyHomePageState *state() const { return m_state; }
 
+    // Starts what the first paint of a page in a window of the minimum size
+    // waits for (the card's background), before the page is made.
+    static void prepareFirstPaint();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

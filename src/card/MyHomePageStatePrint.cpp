@@ -1,5 +1,5 @@
 // The print button's export chain: capture the card, preview it, and save it
-// once the preview has been closed.
+// once the preview has been closed and the PNG encoded.
 #include "card/MyHomePageState.h"
 
 #include "card/MyHomePage.h"
@@ -24,8 +24,13 @@ void MyHomePageState::ON_PrintCard()
                       throw Failure(QStringLiteral(
                           "No picture of the card: the card area is not on screen"));
                   }
+                  // The preview shows the rendered picture while it is encoded;
+                  // the save waits for the encoding too.
                   return doShowCapturedWidget(m_page, *card)
-                      .then(this, [this, png = card->png] { return doSaveCapturedWidget(png); })
+                      .then(this, [png = card->png] { return png; })
+                      .unwrap()
+                      .then(this,
+                            [this](const QByteArray &bytes) { return doSaveCapturedWidget(bytes); })
                       .unwrap();
               })
         .unwrap()

@@ -35,6 +35,14 @@ void SlotPictureView::show(const PictureSource &source)
         source.placeholder ? tr("Nog geen afbeelding gekozen")
                            : tr("Gekozen afbeelding: %1").arg(QFileInfo(source.path).fileName()));
     setPicture({});
+    if (source.placeholder) {
+        // Small and part of the program: shown from the first frame on,
+        // decoded once for every slot.
+        ++m_generation;
+        m_loading = false;
+        takePicture(placeholder(source.path, devicePixelRatioF()), source.path);
+        return;
+    }
     decode({});
 }
 
@@ -61,21 +69,38 @@ void SlotPictureView::decode(const PictureLoader::FileStamp &known)
             return;
         m_loading = false;
         const PictureLoader::Picture picture = decoding->result();
-        if (picture.unchanged)
-            return;
-        // Said once per source, however often it is chosen again.
-        if (!picture.error.isEmpty() && picture.error != m_reportedError) {
-            qWarning().noquote() << QStringLiteral("Cannot show the picture %1: %2")
-                                        .arg(
-                                            DiagnosticText::oneLine(QDir::toNativeSeparators(path)),
-                                            DiagnosticText::oneLine(picture.error));
-        }
-        m_reportedError = picture.error;
-        setPicture(picture);
+        if (!picture.unchanged)
+            takePicture(picture, path);
     });
     decoding->setFuture(QtConcurrent::run(PictureLoader::readerPool(), [path, ratio, known] {
         return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio, known);
     }));
+}
+
+void SlotPictureView::takePicture(const PictureLoader::Picture &picture, const QString &path)
+{
+    // Said once per source, however often it is chosen again.
+    if (!picture.error.isEmpty() && picture.error != m_reportedError) {
+        qWarning().noquote() << QStringLiteral("Cannot show the picture %1: %2")
+                                    .arg(DiagnosticText::oneLine(QDir::toNativeSeparators(path)),
+                                         DiagnosticText::oneLine(picture.error));
+    }
+    m_reportedError = picture.error;
+    setPicture(picture);
+}
+
+PictureLoader::Picture SlotPictureView::placeholder(const QString &path, qreal ratio)
+{
+    // UI thread only; the slots share the one picture.
+    static QString lastPath;
+    static qreal lastRatio = 0;
+    static PictureLoader::Picture last;
+    if (path != lastPath || ratio != lastRatio) {
+        last = PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio);
+        lastPath = path;
+        lastRatio = ratio;
+    }
+    return last;
 }
 
 void SlotPictureView::setPicture(const PictureLoader::Picture &picture)

@@ -18,8 +18,9 @@ struct PictureSource
 
 // A slot's 265 by 142 image area. It draws its picture centred at one
 // picture pixel per logical pixel, shrunk to fit where larger, never
-// enlarged; the rest stays transparent. Pictures are decoded off the UI
-// thread; until then, or when a file cannot be read, nothing is drawn.
+// enlarged; the rest stays transparent. Chosen pictures are decoded off the
+// UI thread (the small placeholder at once); until then, or when a file
+// cannot be read, nothing is drawn.
 // A primary click anywhere in the area, or Enter or Space while it has the
 // keyboard focus, emits clicked(). It shows a focus ring when it got the
 // focus by keyboard (a click alone shows nothing), and a highlight while a
@@ -71,6 +72,9 @@ protected:
 private:
     void decode(const PictureLoader::FileStamp &known);
     void setPicture(const PictureLoader::Picture &picture);
+    // Shows a picture read for path, saying why when there is none.
+    void takePicture(const PictureLoader::Picture &picture, const QString &path);
+    static PictureLoader::Picture placeholder(const QString &path, qreal ratio);
 
     PictureSource m_source;
     PictureLoader::Picture m_picture;

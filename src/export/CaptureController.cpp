@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFocusEvent>
-#include <QFutureWatcher>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent>
@@ -53,6 +53,29 @@ void extendToPartialEdges(QImage &image)
 
 constexpr char renderingProperty[] = "menukaartCaptureRendering";
 
+// The PNG of image, made on a worker by encoder. Running out of memory is a
+// failure with its own text, like every other.
+QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder)
+{
+    return QtConcurrent::run([image, encoder] {
+        try {
+            return encoder(image);
+        } catch (const Failure &) {
+            throw;
+        } catch (const std::bad_alloc &) {
+            throw Failure(QStringLiteral("Cannot encode the card as PNG: not enough memory"));
+        } catch (const std::exception &e) {
+            throw Failure(QStringLiteral("Cannot encode the card as PNG: %1")
+                              .arg(QString::fromLocal8Bit(e.what())));
+        }
+    });
+}
+
+QByteArray encodeLeavingACore(const QImage &image)
+{
+    return encodePng(image, qMax(1, QThread::idealThreadCount() - 1));
+}
+
 // While it lives, the region renders without marks of editing. Widgets that
 // paint their own marks see isRendering(); a text editor with the focus is
 // told the window has gone inactive, which takes its caret away without a
@@ -95,7 +118,9 @@ QSize captureSize(QSizeF logical, qreal ratio)
     return QSize(roundUp(logical.width() * ratio), roundUp(logical.height() * ratio));
 }
 
-CaptureController::CaptureController(QObject *parent) : QObject(parent) {}
+CaptureController::CaptureController(QObject *parent)
+    : QObject(parent), m_encoder(encodeLeavingACore)
+{}
 
 void CaptureController::bind(QWidget *region)
 {
@@ -110,6 +135,11 @@ QWidget *CaptureController::region() const
 void CaptureController::setPendingWork(std::function<QStringList()> pending)
 {
     m_pendingWork = std::move(pending);
+}
+
+void CaptureController::setEncoder(Encoder encoder)
+{
+    m_encoder = encoder ? std::move(encoder) : Encoder(encodeLeavingACore);
 }
 
 void CaptureController::setContentSnapshot(std::function<CardContent()> snapshot)
@@ -155,37 +185,31 @@ void CaptureController::renderWhenSettled(const std::shared_ptr<CapturePromise> 
 
 void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &promise)
 {
-    std::optional<QImage> image;
-    CardContent content;
+    std::optional<CapturedCard> card;
+    std::exception_ptr failure;
     try {
-        image = renderRegion();
-        // The same moment as the picture: nothing can change in between.
-        if (image && m_contentSnapshot)
-            content = m_contentSnapshot();
+        if (std::optional<QImage> image = renderRegion()) {
+            card = CapturedCard{*image, encodeOnWorker(*image, m_encoder), {}};
+            // The same moment as the picture: nothing can change in between.
+            if (m_contentSnapshot)
+                card->content = m_contentSnapshot();
+        }
     } catch (...) {
-        promise->setException(std::current_exception());
-        promise->finish();
-        return;
+        failure = std::current_exception();
     }
-    if (!image) {
-        promise->addResult(std::optional<CapturedCard>());
-        promise->finish();
-        return;
-    }
-
-    auto *encoding = new QFutureWatcher<QByteArray>(this);
-    connect(encoding, &QFutureWatcherBase::finished, this,
-            [encoding, promise, image = *image, content] {
-                encoding->deleteLater();
-                try {
-                    promise->addResult(std::optional<CapturedCard>(
-                        CapturedCard{image, encoding->result(), content}));
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            });
-    encoding->setFuture(QtConcurrent::run(encodePng, *image));
+    // Handed over on the next turn of the event loop: what waits for the
+    // capture (the preview) starts in an event of its own, and the encoding
+    // goes on beside it.
+    QMetaObject::invokeMethod(
+        this,
+        [promise, card = std::move(card), failure] {
+            if (failure)
+                promise->setException(failure);
+            else
+                promise->addResult(card);
+            promise->finish();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CaptureController::isRendering(const QWidget *widget)
@@ -211,16 +235,19 @@ std::optional<QImage> CaptureController::renderRegion() const
                           .arg(size.width())
                           .arg(size.height()));
     }
+    const QSizeF painted = QSizeF(region->size()) * ratio;
+    const bool partialEdges = size.width() > painted.width() || size.height() > painted.height();
     // Filled first: rendering does not touch pixels that the region covers
-    // less than half.
-    image.fill(Qt::transparent);
+    // less than half. A region that paints all of itself (the card) covers
+    // every pixel when there are no such edges: filling would be lost work.
+    if (partialEdges || !region->testAttribute(Qt::WA_OpaquePaintEvent))
+        image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
     {
         const EditingMarksHidden clean(region);
         region->render(&image);
     }
-    const QSizeF painted = QSizeF(region->size()) * ratio;
-    if (size.width() > painted.width() || size.height() > painted.height())
+    if (partialEdges)
         extendToPartialEdges(image);
     return image;
 }

@@ -38,14 +38,23 @@ public:
     void setPendingWork(std::function<QStringList()> pending);
     static constexpr int pendingWaitMs = 3000;
 
+    // Turns the rendered picture into PNG bytes, on a worker: by default
+    // encodePng on every core but one (the UI thread shows the preview
+    // meanwhile). Its exceptions become the capture's encoding failure.
+    using Encoder = std::function<QByteArray(const QImage &)>;
+    void setEncoder(Encoder encoder);
+
     // What the region holds as a plain value, taken together with each
     // render: the captured card's PDF and print show that, not what the
     // page holds by then.
     void setContentSnapshot(std::function<CardContent()> snapshot);
 
-    // After 10 ms and one more turn of the event loop: the region rendered
-    // and encoded, or std::nullopt when the region is gone or not on screen.
-    // A failure of the render or the encoding arrives as a Failure.
+    // After 10 ms and one more turn of the event loop: the region rendered,
+    // its PNG encoding under way on a worker (the card's png), or
+    // std::nullopt when the region is gone or not on screen. The future
+    // finishes on the turn after the render, without waiting for the
+    // encoding. A failure of the render arrives as a Failure; one of the
+    // encoding in the card's png.
     QFuture<std::optional<CapturedCard>> capture();
 
     // Whether the widget is being rendered into a capture right now: widgets
@@ -62,4 +71,5 @@ private:
     QPointer<QWidget> m_region;
     std::function<QStringList()> m_pendingWork;
     std::function<CardContent()> m_contentSnapshot;
+    Encoder m_encoder;
 };

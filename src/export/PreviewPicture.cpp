@@ -1,8 +1,10 @@
 #include "export/PreviewPicture.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
+#include <QtConcurrent>
 #include <cmath>
 
 PreviewPicture::PreviewPicture(const QImage &image, QWidget *parent)
@@ -29,18 +31,44 @@ void PreviewPicture::fit()
     const QSize pixels(qMax(1, qRound(shown.width() * screenRatio)),
                        qMax(1, qRound(shown.height() * screenRatio)));
 
-    // Scaled only when it has to be: at its own size the picture is shown
-    // pixel for pixel.
     const QPixmap current = m_label->pixmap();
     if (current.size() != pixels || current.devicePixelRatio() != screenRatio) {
-        QPixmap pixmap = QPixmap::fromImage(
-            pixels == m_image.size()
-                ? m_image
-                : m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        pixmap.setDevicePixelRatio(screenRatio);
-        m_label->setPixmap(pixmap);
+        if (pixels == m_image.size()) {
+            // At its own size the picture is shown pixel for pixel: the
+            // pixmap takes over its pixels as they are, without a copy or a
+            // look for transparent ones.
+            showPixmap(QPixmap::fromImage(QImage(m_image), Qt::NoOpaqueDetection), screenRatio);
+        } else {
+            scale(pixels, screenRatio);
+        }
     }
     const QSize box(int(std::ceil(pixels.width() / screenRatio - 1e-6)),
                     int(std::ceil(pixels.height() / screenRatio - 1e-6)));
     m_label->setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, box, rect()));
+}
+
+void PreviewPicture::showPixmap(QPixmap pixmap, qreal screenRatio)
+{
+    m_scaling = {};
+    pixmap.setDevicePixelRatio(screenRatio);
+    m_label->setPixmap(pixmap);
+}
+
+void PreviewPicture::scale(QSize pixels, qreal screenRatio)
+{
+    if (m_scaling == qMakePair(pixels, screenRatio))
+        return;
+    m_scaling = qMakePair(pixels, screenRatio);
+    // Smooth scaling of a large picture takes longer than a frame: a worker
+    // does it, and the picture is shown once it is done (the newest size
+    // asked for only).
+    auto *scaling = new QFutureWatcher<QImage>(this);
+    connect(scaling, &QFutureWatcherBase::finished, this, [this, scaling, pixels, screenRatio] {
+        scaling->deleteLater();
+        if (m_scaling == qMakePair(pixels, screenRatio))
+            showPixmap(QPixmap::fromImage(scaling->result()), screenRatio);
+    });
+    scaling->setFuture(QtConcurrent::run([image = m_image, pixels] {
+        return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }));
 }

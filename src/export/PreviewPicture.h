@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPair>
 #include <QWidget>
 
 class QLabel;
@@ -8,7 +9,8 @@ class QLabel;
 // The area below the preview's title bar: the picture centred on the
 // window colour, one picture pixel per physical pixel at the picture's own
 // device pixel ratio, reduced proportionally when it does not fit and never
-// enlarged.
+// enlarged. A reduced picture is scaled smoothly on a worker and shown
+// when it is ready; the label has its place and size at once.
 class PreviewPicture : public QWidget
 {
     Q_OBJECT
@@ -24,7 +26,10 @@ protected:
 
 private:
     void fit();
+    void showPixmap(QPixmap pixmap, qreal screenRatio);
+    void scale(QSize pixels, qreal screenRatio);
 
     QImage m_image;
     QLabel *m_label;
+    QPair<QSize, qreal> m_scaling; // the size being scaled to, if any
 };

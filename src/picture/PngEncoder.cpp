@@ -7,6 +7,7 @@
 #include <QtConcurrent>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <zlib.h>
 
@@ -98,8 +99,10 @@ void deflateBand(const QImage &image, bool withAlpha, Band &band)
         throw Failure(QStringLiteral("PNG encoding failed: compression error %1").arg(result));
 }
 
-// Every band compressed, on the calling thread and the pool's threads.
-std::vector<Band> deflateBands(const QImage &image, bool withAlpha)
+// Every band compressed, on the calling thread and on at most threads - 1
+// threads of the pool, each taking the next band that nobody has taken.
+// How many bands there are does not depend on threads: the bytes do not either.
+std::vector<Band> deflateBands(const QImage &image, bool withAlpha, int threads)
 {
     const qsizetype rowBytes = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
     const qsizetype total = rowBytes * image.height();
@@ -114,17 +117,21 @@ std::vector<Band> deflateBands(const QImage &image, bool withAlpha)
     }
     bands.back().last = true;
 
+    std::atomic<size_t> next{0};
+    auto work = [&image, withAlpha, &bands, &next] {
+        for (size_t i = next++; i < bands.size(); i = next++)
+            deflateBand(image, withAlpha, bands[i]);
+    };
     QList<QFuture<void>> others;
-    for (size_t i = 1; i < bands.size(); ++i) {
-        others.append(QtConcurrent::run(
-            [&image, withAlpha, band = &bands[i]] { deflateBand(image, withAlpha, *band); }));
-    }
-    // The first band here; waiting for a band that has not started runs it here too.
+    for (int i = 1; i < qMin(threads, count); ++i)
+        others.append(QtConcurrent::run(work));
+    // Waiting for a helper that has not started runs it here (and finds nothing left).
     std::exception_ptr failure;
     try {
-        deflateBand(image, withAlpha, bands.front());
+        work();
     } catch (...) {
         failure = std::current_exception();
+        next = bands.size(); // the others stop after their current band
     }
     for (QFuture<void> &other : others) {
         try {
@@ -156,8 +163,10 @@ void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
 
 } // namespace
 
-QByteArray encodePng(const QImage &image)
+QByteArray encodePng(const QImage &image, int threads)
 {
+    if (threads <= 0)
+        threads = QThread::idealThreadCount();
     if (image.isNull())
         throw Failure(QStringLiteral("Cannot encode an empty picture as PNG"));
 
@@ -171,13 +180,13 @@ QByteArray encodePng(const QImage &image)
                                                                : QImage::Format_RGB32);
     }
     bool withAlpha = false;
-    std::vector<Band> bands = deflateBands(pixels, withAlpha);
+    std::vector<Band> bands = deflateBands(pixels, withAlpha, threads);
     const bool opaque = std::all_of(bands.begin(), bands.end(), [](const Band &b) { return b.opaque; });
     if (!opaque) {
         withAlpha = true;
         if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
             pixels = pixels.convertToFormat(QImage::Format_ARGB32);
-        bands = deflateBands(pixels, withAlpha);
+        bands = deflateBands(pixels, withAlpha, threads);
     }
 
     QByteArray header;

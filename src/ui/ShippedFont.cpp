@@ -1,6 +1,7 @@
 #include "ui/ShippedFont.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QtDebug>
 
 namespace {
@@ -10,7 +11,10 @@ QString registeredFamily()
     static const QString family = [] {
         QString name;
         for (const char *file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QLatin1String(file));
+            // Read where the program holds it: a copy would cost its size
+            // (and more) for as long as the program runs.
+            const int id = QFontDatabase::addApplicationFontFromData(
+                QResource(QLatin1String(file)).uncompressedData());
             if (id < 0)
                 qWarning("Could not load the font %s", file);
             else if (name.isEmpty())
