@@ -1,6 +1,6 @@
 // The card's background decoded at the size it is drawn at: the area
 // averages of the shrinker, and the template as the card shows it.
-#include "card/AreaShrinker.h"
+#include "picture/AreaShrinker.h"
 #include "card/CardBackground.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "card/CardBackground.h"
 
-#include "card/AreaShrinker.h"
+#include "picture/AreaShrinker.h"
 
 #include <QImageReader>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "card/AreaShrinker.h"
+#include "picture/AreaShrinker.h"
 
 #include <algorithm>
 
