@@ -2,6 +2,7 @@
 
 #include "card/CardBackground.h"
 #include "card/SlotRow.h"
+#include "export/CardPageLayout.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -62,12 +63,8 @@ void CardArea::addRow(SlotRow *row)
 
 QRectF CardArea::backgroundRect(QSizeF picture, QSizeF area)
 {
-    if (picture.isEmpty())
-        return QRectF(QPointF(), area);
-    const QSizeF covering = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
-    return QRectF(
-        QPointF((area.width() - covering.width()) / 2, (area.height() - covering.height()) / 2),
-        covering);
+    // The same rule as on the PDF page.
+    return CardPageLayout::coveringRect(picture, area);
 }
 
 void CardArea::resizeEvent(QResizeEvent *event)
