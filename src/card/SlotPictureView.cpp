@@ -1,19 +1,18 @@
 #include "card/SlotPictureView.h"
 
-#include "picture/PictureLoader.h"
 #include "card/SlotPictureAccessible.h"
-#include "export/CaptureController.h"
+#include "picture/PictureLoader.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/HandOff.h"
+#include "ui/EditingMarks.h"
 #include "ui/Theme.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtConcurrent>
 
 SlotPictureView::SlotPictureView(QWidget *parent) : QWidget(parent)
 {
@@ -59,22 +58,22 @@ void SlotPictureView::decode(const PictureLoader::FileStamp &known)
     m_loading = true;
     const QString path = m_source.path;
     const qreal ratio = devicePixelRatioF();
-    // The watcher hands the result over on the UI thread; as a child of this
-    // view it goes away with it, and the result with it.
-    auto *decoding = new QFutureWatcher<PictureLoader::Picture>(this);
-    connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding, generation, path] {
-        decoding->deleteLater();
-        // A later choice has replaced this one while it was decoding.
-        if (generation != m_generation)
-            return;
-        m_loading = false;
-        const PictureLoader::Picture picture = decoding->result();
-        if (!picture.unchanged)
-            takePicture(picture, path);
-    });
-    decoding->setFuture(QtConcurrent::run(PictureLoader::readerPool(), [path, ratio, known] {
-        return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio, known);
-    }));
+    // The result comes back on the UI thread, and not at all once this view
+    // has gone.
+    HandOff::run(
+        PictureLoader::readerPool(), this,
+        [path, ratio, known] {
+            return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio, known);
+        },
+        [this, generation, path](QFuture<PictureLoader::Picture> decoding) {
+            // A later choice has replaced this one while it was decoding.
+            if (generation != m_generation)
+                return;
+            m_loading = false;
+            const PictureLoader::Picture picture = decoding.result();
+            if (!picture.unchanged)
+                takePicture(picture, path);
+        });
 }
 
 void SlotPictureView::takePicture(const PictureLoader::Picture &picture, const QString &path)
@@ -129,7 +128,7 @@ void SlotPictureView::setDropHighlighted(bool on)
 void SlotPictureView::paintEvent(QPaintEvent *)
 {
     // The highlight and the focus ring are marks of editing, never of the menu.
-    const bool marks = !CaptureController::isRendering(this);
+    const bool marks = !EditingMarks::hidden(this);
     const bool ring = marks && (m_dropHighlighted || (m_focusVisible && hasFocus()));
     if (m_picture.isNull() && !ring)
         return;

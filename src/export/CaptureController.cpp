@@ -3,12 +3,9 @@
 #include "picture/PngEncoder.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "ui/EditingMarks.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QFocusEvent>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -51,8 +48,6 @@ void extendToPartialEdges(QImage &image)
     }
 }
 
-constexpr char renderingProperty[] = "menukaartCaptureRendering";
-
 // The PNG of image, made on a worker by encoder. Running out of memory is a
 // failure with its own text, like every other.
 QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder)
@@ -75,41 +70,6 @@ QByteArray encodeLeavingACore(const QImage &image)
 {
     return encodePng(image, qMax(1, QThread::idealThreadCount() - 1));
 }
-
-// While it lives, the region renders without marks of editing. Widgets that
-// paint their own marks see isRendering(); a text editor with the focus is
-// told the window has gone inactive, which takes its caret away without a
-// real focus change (nothing for screen readers to announce), and told
-// the opposite afterwards.
-class EditingMarksHidden
-{
-public:
-    explicit EditingMarksHidden(QWidget *region) : m_region(region)
-    {
-        m_region->setProperty(renderingProperty, true);
-        QWidget *focus = QApplication::focusWidget();
-        if (region->isAncestorOf(focus) &&
-            (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))) {
-            m_editor = focus;
-            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-            QApplication::sendEvent(focus, &out);
-        }
-    }
-    ~EditingMarksHidden()
-    {
-        m_region->setProperty(renderingProperty, QVariant());
-        if (m_editor && m_editor->hasFocus()) {
-            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-            QApplication::sendEvent(m_editor, &in);
-        }
-    }
-    EditingMarksHidden(const EditingMarksHidden &) = delete;
-    EditingMarksHidden &operator=(const EditingMarksHidden &) = delete;
-
-private:
-    QWidget *m_region;
-    QPointer<QWidget> m_editor;
-};
 
 } // namespace
 
@@ -212,15 +172,6 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
         Qt::QueuedConnection);
 }
 
-bool CaptureController::isRendering(const QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        if (widget->property(renderingProperty).toBool())
-            return true;
-    }
-    return false;
-}
-
 std::optional<QImage> CaptureController::renderRegion() const
 {
     QWidget *region = m_region.data();
@@ -244,7 +195,7 @@ std::optional<QImage> CaptureController::renderRegion() const
         image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
     {
-        const EditingMarksHidden clean(region);
+        const EditingMarks::Hidden clean(region);
         region->render(&image);
     }
     if (partialEdges)

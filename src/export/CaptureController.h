@@ -57,10 +57,6 @@ public:
     // encoding in the card's png.
     QFuture<std::optional<CapturedCard>> capture();
 
-    // Whether the widget is being rendered into a capture right now: widgets
-    // leave out their marks of editing (focus ring, drop highlight) then.
-    static bool isRendering(const QWidget *widget);
-
 private:
     using CapturePromise = QPromise<std::optional<CapturedCard>>;
 

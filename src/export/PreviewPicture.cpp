@@ -1,10 +1,10 @@
 #include "export/PreviewPicture.h"
 
-#include <QFutureWatcher>
+#include "platform/work/HandOff.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
-#include <QtConcurrent>
 #include <cmath>
 
 PreviewPicture::PreviewPicture(const QImage &image, QWidget *parent)
@@ -62,13 +62,13 @@ void PreviewPicture::scale(QSize pixels, qreal screenRatio)
     // Smooth scaling of a large picture takes longer than a frame: a worker
     // does it, and the picture is shown once it is done (the newest size
     // asked for only).
-    auto *scaling = new QFutureWatcher<QImage>(this);
-    connect(scaling, &QFutureWatcherBase::finished, this, [this, scaling, pixels, screenRatio] {
-        scaling->deleteLater();
-        if (m_scaling == qMakePair(pixels, screenRatio))
-            showPixmap(QPixmap::fromImage(scaling->result()), screenRatio);
-    });
-    scaling->setFuture(QtConcurrent::run([image = m_image, pixels] {
-        return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }));
+    HandOff::run(
+        nullptr, this,
+        [image = m_image, pixels] {
+            return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        },
+        [this, pixels, screenRatio](QFuture<QImage> scaled) {
+            if (m_scaling == qMakePair(pixels, screenRatio))
+                showPixmap(QPixmap::fromImage(scaled.result()), screenRatio);
+        });
 }
