@@ -24,9 +24,8 @@ CardBench::CardBench(const QStringList &pictures) : m_window(MyApp().build())
 {
     m_window->resize(800, 950);
     m_window->show();
-    m_ready = Bench::waitFor([this] {
-        return m_window->windowHandle() && m_window->windowHandle()->isExposed();
-    });
+    m_ready = Bench::waitFor(
+        [this] { return m_window->windowHandle() && m_window->windowHandle()->isExposed(); });
     if (!pictures.isEmpty())
         choose(pictures);
     m_ready = m_ready && Bench::waitFor([this] { return picturesShown(); });

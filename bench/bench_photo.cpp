@@ -29,7 +29,8 @@ int make(const QString &path, bool png)
 {
     QImageWriter writer(path, png ? "png" : "jpeg");
     writer.setQuality(90);
-    if (!writer.write(png ? Bench::makePhoto(QSize(8000, 6000), 48) : Bench::makePhoto(QSize(6000, 4000), 24))) {
+    if (!writer.write(png ? Bench::makePhoto(QSize(8000, 6000), 48)
+                          : Bench::makePhoto(QSize(6000, 4000), 24))) {
         std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
         return 1;
     }
@@ -60,9 +61,9 @@ int main(int argc, char **argv)
         Bench::resetPeak();
         const double before = Bench::residentMb();
         const double start = Bench::nowMs();
-        QImage shown = QImage(path).scaled(QSize(SlotPictureView::areaWidth,
-                                                 SlotPictureView::areaHeight),
-                                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage shown =
+            QImage(path).scaled(QSize(SlotPictureView::areaWidth, SlotPictureView::areaHeight),
+                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
         Bench::report("show_ms", Bench::nowMs() - start);
         Bench::report("peak_mb", Bench::peakMb() - before);
         return shown.isNull() ? 1 : 0;

@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 
-
 int main(int argc, char *argv[])
 {
     BenchApplication application(argc, argv);

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A taken answer was no longer than allowed, holds no NUL, and is one
     // line where one path was asked for.
     const QString &answer = checked.text;
-    if (output.size() > FileOpenDialogProcess::maxAnswerBytes(form) ||
-        answer.contains(QChar(0)) || (form == Form::OnePath && answer.contains(QLatin1Char('\n'))))
+    if (output.size() > FileOpenDialogProcess::maxAnswerBytes(form) || answer.contains(QChar(0)) ||
+        (form == Form::OnePath && answer.contains(QLatin1Char('\n'))))
         abort();
     checkOneLine(answer);
 

@@ -18,9 +18,9 @@
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
 #include "card/PastedPictureStore.h"
-#include "picture/PictureLoader.h"
 #include "card/SlotPictureView.h"
 #include "export/PreviewOverlay.h"
+#include "picture/PictureLoader.h"
 #include "platform/work/UnfinishedWork.h"
 #include "ui/ActionButton.h"
 

@@ -182,8 +182,8 @@ void ChoosePictureTest::unknownLetterChangesNothing()
     for (const QString &letter : {"a", "E", ""})
         m_state->ON_ChooseImage(letter);
     QTest::qWait(400);
-    for (const QString *path : {&m_state->imagePathA, &m_state->imagePathB, &m_state->imagePathC,
-                                &m_state->imagePathD})
+    for (const QString *path :
+         {&m_state->imagePathA, &m_state->imagePathB, &m_state->imagePathC, &m_state->imagePathD})
         QVERIFY(path->isEmpty());
     QVERIFY(!m_state->imageFileA && !m_state->imageFileB && !m_state->imageFileC &&
             !m_state->imageFileD);

@@ -1,9 +1,9 @@
 // The Linux file-open dialog end to end, with fake dialog programs that are
 // the only programs on PATH.
+#include "TestHelpers.h"
 #include "platform/diagnostics/Failure.h"
 #include "platform/dialog/FileOpenDialog.h"
 #include "platform/dialog/FileOpenDialogLinux.h"
-#include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +28,8 @@ FileOpenRequest imageRequest()
 
 // How one open() ended, seen from a continuation without context, so the
 // thread it runs on is the thread the backend answered on.
-struct Outcome {
+struct Outcome
+{
     bool done = false;
     QStringList paths;
     QString failure;
@@ -68,8 +69,11 @@ class TestFileOpenDialog : public QObject
     {
         const QByteArray record = QFile::encodeName(m_bin.filePath(name));
         return "#!/bin/sh\n"
-               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".argv'\n"
-               "pwd > '" + record + ".cwd'\n" + body + "\n";
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+               record +
+               ".argv'\n"
+               "pwd > '" +
+               record + ".cwd'\n" + body + "\n";
     }
 
     void install(const QString &name, const QByteArray &script, bool executable = true)
@@ -133,16 +137,13 @@ private slots:
         const QStringList none;
         QTest::newRow("path, warnings on stderr")
             << QByteArray("echo 'Gtk-WARNING: no parent' >&2\necho " + Chosen.toUtf8()) << false
-            << QStringList{Chosen}
-            << QString();
+            << QStringList{Chosen} << QString();
         QTest::newRow("waits before answering")
-            << QByteArray("/bin/sleep 0.3\necho " + Chosen.toUtf8()) << false
-            << QStringList{Chosen}
+            << QByteArray("/bin/sleep 0.3\necho " + Chosen.toUtf8()) << false << QStringList{Chosen}
             << QString();
         QTest::newRow("spaces and non-ASCII")
             << QByteArray("echo '/home/ann/Mijn fotos/crème brûlée ü.jpg'") << false
-            << QStringList{QStringLiteral("/home/ann/Mijn fotos/crème brûlée ü.jpg")}
-            << QString();
+            << QStringList{QStringLiteral("/home/ann/Mijn fotos/crème brûlée ü.jpg")} << QString();
         // One path was asked for: an answer of two lines names two things,
         // and the program cannot tell which one the user meant.
         QTest::newRow("two lines: refused")
@@ -183,14 +184,12 @@ private slots:
             << QString();
         QTest::newRow("no trailing line break")
             << QByteArray("printf '/home/ann/a.jpg'") << false
-            << QStringList{QStringLiteral("/home/ann/a.jpg")}
-            << QString();
-        QTest::newRow("cancelled: prints nothing, exits 1") << QByteArray("exit 1") << false << none
-            << QString();
-        QTest::newRow("prints nothing, exits 0") << QByteArray("exit 0") << false << none
-            << QString();
-        QTest::newRow("only a line break") << QByteArray("echo") << false << none
-            << QString();
+            << QStringList{QStringLiteral("/home/ann/a.jpg")} << QString();
+        QTest::newRow("cancelled: prints nothing, exits 1")
+            << QByteArray("exit 1") << false << none << QString();
+        QTest::newRow("prints nothing, exits 0")
+            << QByteArray("exit 0") << false << none << QString();
+        QTest::newRow("only a line break") << QByteArray("echo") << false << none << QString();
         QTest::newRow("path but non-zero exit")
             << QByteArray("echo " + Chosen.toUtf8() + "\nexit 5") << false << none
             << QStringLiteral("ended with status 5");
@@ -199,8 +198,7 @@ private slots:
             << QStringLiteral("crashed");
         QTest::newRow("several chosen")
             << QByteArray("printf '/a b.jpg\\n\\n/c.png\\n'") << true
-            << QStringList{QStringLiteral("/a b.jpg"), QStringLiteral("/c.png")}
-            << QString();
+            << QStringList{QStringLiteral("/a b.jpg"), QStringLiteral("/c.png")} << QString();
     }
 
     void answer()
@@ -225,7 +223,8 @@ private slots:
             QCOMPARE(warnings.lines(), QStringList());
         } else {
             QCOMPARE(warnings.lines().size(), 1);
-            QVERIFY2(warnings.lines().first().contains(warning), qPrintable(warnings.lines().first()));
+            QVERIFY2(warnings.lines().first().contains(warning),
+                     qPrintable(warnings.lines().first()));
         }
     }
 
@@ -251,21 +250,22 @@ private slots:
         QTest::addColumn<QString>("ran");
         QTest::addColumn<QStringList>("arguments");
 
-        const QStringList zenityArgs{"--file-selection", "--title", "", "--file-filter=*.jpg *.png"};
+        const QStringList zenityArgs{"--file-selection", "--title", "",
+                                     "--file-filter=*.jpg *.png"};
         const QStringList kdialogArgs{"--title", "", "--getopenfilename", ".",
                                       "JPG File, PNG File (*.jpg *.png)"};
         const QStringList none;
-        QTest::newRow("all three") << QStringList{"qarma", "kdialog", "zenity"} << none << "qarma"
-                                   << zenityArgs;
-        QTest::newRow("qarma, zenity") << QStringList{"qarma", "zenity"} << none << "qarma"
-                                       << zenityArgs;
-        QTest::newRow("kdialog, zenity") << QStringList{"kdialog", "zenity"} << none << "kdialog"
-                                         << kdialogArgs;
+        QTest::newRow("all three")
+            << QStringList{"qarma", "kdialog", "zenity"} << none << "qarma" << zenityArgs;
+        QTest::newRow("qarma, zenity")
+            << QStringList{"qarma", "zenity"} << none << "qarma" << zenityArgs;
+        QTest::newRow("kdialog, zenity")
+            << QStringList{"kdialog", "zenity"} << none << "kdialog" << kdialogArgs;
         QTest::newRow("qarma") << QStringList{"qarma"} << none << "qarma" << zenityArgs;
         QTest::newRow("kdialog") << QStringList{"kdialog"} << none << "kdialog" << kdialogArgs;
         QTest::newRow("zenity") << QStringList{"zenity"} << none << "zenity" << zenityArgs;
-        QTest::newRow("qarma not executable") << QStringList{"zenity"} << QStringList{"qarma"}
-                                              << "zenity" << zenityArgs;
+        QTest::newRow("qarma not executable")
+            << QStringList{"zenity"} << QStringList{"qarma"} << "zenity" << zenityArgs;
     }
 
     void program()
@@ -293,7 +293,8 @@ private slots:
     {
         install(QStringLiteral("zenity.sh"), fake(QStringLiteral("zenity.sh"), "echo /a.jpg"));
         const auto outcome = finish(m_dialog->open(imageRequest()));
-        QCOMPARE(outcome->failure, QStringLiteral("Couldn't find the executable zenity in the path."));
+        QCOMPARE(outcome->failure,
+                 QStringLiteral("Couldn't find the executable zenity in the path."));
         QCOMPARE(outcome->paths, QStringList());
         QCOMPARE(outcome->thread, QThread::currentThread());
     }
@@ -305,9 +306,11 @@ private slots:
         install(QStringLiteral("zenity"),
                 fake(QStringLiteral("zenity"),
                      "if [ \"$3\" = first ]; then\n"
-                     "  n=0; while [ ! -e '" + gate + "' ] && [ $n -lt 400 ]; do /bin/sleep 0.05; n=$((n+1)); done\n"
-                     "  echo /first.jpg\n"
-                     "else echo /second.png; fi"));
+                     "  n=0; while [ ! -e '" +
+                         gate +
+                         "' ] && [ $n -lt 400 ]; do /bin/sleep 0.05; n=$((n+1)); done\n"
+                         "  echo /first.jpg\n"
+                         "else echo /second.png; fi"));
         FileOpenRequest first = imageRequest();
         first.title = QStringLiteral("first");
         FileOpenRequest second = imageRequest();
@@ -338,24 +341,28 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
 
         QTest::newRow("zenity: one extension, title, folder")
-            << "zenity" << QStringList{"jpg"} << "Kies" << "/home/ann" << false
+            << "zenity" << QStringList{"jpg"} << "Kies"
+            << "/home/ann" << false
             << QStringList{"--file-selection", "--title", "Kies", "--file-filter=*.jpg",
                            "--filename=/home/ann/"};
         QTest::newRow("qarma: several chosen")
-            << "qarma" << QStringList{"jpg", "png"} << "" << "" << true
-            << QStringList{"--file-selection", "--title", "", "--file-filter=*.jpg *.png",
-                           "--multiple", "--separator=\n"};
+            << "qarma" << QStringList{"jpg", "png"} << ""
+            << "" << true
+            << QStringList{"--file-selection",          "--title",    "",
+                           "--file-filter=*.jpg *.png", "--multiple", "--separator=\n"};
         QTest::newRow("zenity: no extensions, no filter")
-            << "zenity" << QStringList{} << "" << "" << false
-            << QStringList{"--file-selection", "--title", ""};
+            << "zenity" << QStringList{} << ""
+            << "" << false << QStringList{"--file-selection", "--title", ""};
         QTest::newRow("kdialog: three extensions, title, folder")
-            << "kdialog" << QStringList{"jpg", "png", "gif"} << "Kies" << "/home/ann" << false
+            << "kdialog" << QStringList{"jpg", "png", "gif"} << "Kies"
+            << "/home/ann" << false
             << QStringList{"--title", "Kies", "--getopenfilename", "/home/ann",
                            "JPG File, PNG File, GIF File (*.jpg *.png *.gif)"};
         QTest::newRow("kdialog: several chosen")
-            << "kdialog" << QStringList{"jpg"} << "" << "" << true
-            << QStringList{"--title", "", "--multiple", "--separate-output", "--getopenfilename",
-                           ".", "JPG File (*.jpg)"};
+            << "kdialog" << QStringList{"jpg"} << ""
+            << "" << true
+            << QStringList{"--title",           "",  "--multiple",      "--separate-output",
+                           "--getopenfilename", ".", "JPG File (*.jpg)"};
     }
 
     void arguments()

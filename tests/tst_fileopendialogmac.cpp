@@ -21,9 +21,9 @@ class TestFileOpenDialogMac : public QObject
     {
         QFile file(m_bin.filePath(QStringLiteral("osascript")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                   + QFile::encodeName(m_bin.filePath(QStringLiteral("osascript.argv"))) + "'\n"
-                   + body + "\n");
+        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                   QFile::encodeName(m_bin.filePath(QStringLiteral("osascript.argv"))) + "'\n" +
+                   body + "\n");
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
     }
@@ -104,8 +104,9 @@ private slots:
         choose(&paths, &failure);
         QCOMPARE(failure, QString());
         QCOMPARE(paths, expected);
-        QCOMPARE(recordedArguments(),
-                 (QStringList{"-e", "choose file of type {\"\", \"jpg\", \"png\"} with prompt \"\""}));
+        QCOMPARE(
+            recordedArguments(),
+            (QStringList{"-e", "choose file of type {\"\", \"jpg\", \"png\"} with prompt \"\""}));
         QCOMPARE(QDir::currentPath(), workingDir);
     }
 

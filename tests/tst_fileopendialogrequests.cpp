@@ -32,7 +32,8 @@ private slots:
         const quint32 single = 0x00080000 | 0x00001000 | 0x00000004 | 0x00000008;
         QTest::newRow("jpg, png") << QStringList{"jpg", "png"} << false << "Files (*.jpg,*.png)"
                                   << "*.jpg;*.png" << single;
-        QTest::newRow("jpg") << QStringList{"jpg"} << false << "Files (*.jpg)" << "*.jpg" << single;
+        QTest::newRow("jpg") << QStringList{"jpg"} << false << "Files (*.jpg)"
+                             << "*.jpg" << single;
         QTest::newRow("three, several chosen")
             << QStringList{"jpg", "png", "gif"} << true << "Files (*.jpg,*.png,*.gif)"
             << "*.jpg;*.png;*.gif" << (single | 0x00000200u); // OFN_ALLOWMULTISELECT
@@ -98,15 +99,20 @@ private slots:
         QTest::addColumn<QString>("startFolder");
         QTest::addColumn<QString>("script");
 
-        QTest::newRow("jpg, png") << QStringList{"jpg", "png"} << false << "" << ""
-                                  << "choose file of type {\"\", \"jpg\", \"png\"} with prompt \"\"";
-        QTest::newRow("jpg") << QStringList{"jpg"} << false << "" << ""
+        QTest::newRow("jpg, png")
+            << QStringList{"jpg", "png"} << false << ""
+            << ""
+            << "choose file of type {\"\", \"jpg\", \"png\"} with prompt \"\"";
+        QTest::newRow("jpg") << QStringList{"jpg"} << false << ""
+                             << ""
                              << "choose file of type {\"\", \"jpg\"} with prompt \"\"";
         QTest::newRow("quoted title, folder, several")
-            << QStringList{"png"} << true << "Kies \"een\" \\ foto" << "/Users/ann"
+            << QStringList{"png"} << true << "Kies \"een\" \\ foto"
+            << "/Users/ann"
             << "choose file of type {\"\", \"png\"} with prompt \"Kies \\\"een\\\" \\\\ foto\""
                " default location (POSIX file \"/Users/ann\") with multiple selections allowed";
-        QTest::newRow("no extensions") << QStringList{} << false << "" << ""
+        QTest::newRow("no extensions") << QStringList{} << false << ""
+                                       << ""
                                        << "choose file with prompt \"\"";
     }
 
@@ -138,17 +144,26 @@ private slots:
                                    << "/Users/anneliës/crème brûlée.png";
         QTest::newRow("folder") << "alias Macintosh HD:Users:ann:Pictures:"
                                 << "/Users/ann/Pictures";
-        QTest::newRow("boot volume itself") << "alias Macintosh HD:" << "/";
-        QTest::newRow("other volume itself") << "alias Data:" << "/Volumes/Data";
-        QTest::newRow("volume named like boot volume's prefix")
-            << "alias Macintosh:a.jpg" << "/Volumes/Macintosh/a.jpg";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("alias without path") << "alias " << "";
-        QTest::newRow("without alias") << "Macintosh HD:Users:ann:soep.jpg" << "";
-        QTest::newRow("a file, not an alias") << "file Macintosh HD:Users:ann:soep.jpg" << "";
-        QTest::newRow("error text") << "execution error: User canceled. (-128)" << "";
-        QTest::newRow("relative") << "alias :Users:ann" << "";
-        QTest::newRow("parent step") << "alias Macintosh HD:Users::soep.jpg" << "";
+        QTest::newRow("boot volume itself") << "alias Macintosh HD:"
+                                            << "/";
+        QTest::newRow("other volume itself") << "alias Data:"
+                                             << "/Volumes/Data";
+        QTest::newRow("volume named like boot volume's prefix") << "alias Macintosh:a.jpg"
+                                                                << "/Volumes/Macintosh/a.jpg";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("alias without path") << "alias "
+                                            << "";
+        QTest::newRow("without alias") << "Macintosh HD:Users:ann:soep.jpg"
+                                       << "";
+        QTest::newRow("a file, not an alias") << "file Macintosh HD:Users:ann:soep.jpg"
+                                              << "";
+        QTest::newRow("error text") << "execution error: User canceled. (-128)"
+                                    << "";
+        QTest::newRow("relative") << "alias :Users:ann"
+                                  << "";
+        QTest::newRow("parent step") << "alias Macintosh HD:Users::soep.jpg"
+                                     << "";
     }
 
     void aliasToPosix()
@@ -168,9 +183,8 @@ private slots:
                              << QStringList{"/Users/ann/soep.jpg"};
         QTest::newRow("one whose name holds the list separator")
             << "alias Macintosh HD:a, alias b.jpg" << false << QStringList{"/a, alias b.jpg"};
-        QTest::newRow("several")
-            << "alias Macintosh HD:a.jpg, alias Data:b c.png" << true
-            << QStringList{"/a.jpg", "/Volumes/Data/b c.png"};
+        QTest::newRow("several") << "alias Macintosh HD:a.jpg, alias Data:b c.png" << true
+                                 << QStringList{"/a.jpg", "/Volumes/Data/b c.png"};
         QTest::newRow("nothing") << "" << false << QStringList{};
         QTest::newRow("garbled") << "Macintosh HD:a.jpg" << true << QStringList{};
     }
@@ -180,8 +194,9 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, multiple);
         QFETCH(QStringList, paths);
-        QCOMPARE(FileOpenDialogMacScript::answerPaths(answer, QStringLiteral("Macintosh HD"), multiple),
-                 paths);
+        QCOMPARE(
+            FileOpenDialogMacScript::answerPaths(answer, QStringLiteral("Macintosh HD"), multiple),
+            paths);
     }
 };
 

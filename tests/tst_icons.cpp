@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(IconFactory)
 
 namespace {
 
-struct Coverage {
+struct Coverage
+{
     int exact = 0;       // opaque pixels of exactly the icon colour
     int foreign = 0;     // painted pixels of another hue
     int transparent = 0; // untouched pixels
@@ -34,7 +35,7 @@ Coverage measure(const QImage &source, const QColor &color)
             // Antialiased edges keep the hue; faint ones are too coarsely quantised to judge.
             else if (qAlpha(px) >= 64 &&
                      (qAbs(qRed(px) - color.red()) > 2 || qAbs(qGreen(px) - color.green()) > 2 ||
-                     qAbs(qBlue(px) - color.blue()) > 2))
+                      qAbs(qBlue(px) - color.blue()) > 2))
                 ++c.foreign;
         }
     }
@@ -85,7 +86,8 @@ void TestIcons::pixmapsAreSharpInTheirColour()
     const QIcon icon = factory(color);
     QVERIFY(!icon.isNull());
 
-    struct Request {
+    struct Request
+    {
         int logical;
         qreal ratio;
     };
@@ -119,7 +121,8 @@ void TestIcons::everyModeUsesTheColour()
     QFETCH(QIcon::Mode, mode);
     const QColor color(0xFF, 0x98, 0x00);
     for (IconFactory factory : {&Icons::printer, &Icons::close}) {
-        const Coverage c = measure(factory(color).pixmap(QSize(32, 32), 1.0, mode).toImage(), color);
+        const Coverage c =
+            measure(factory(color).pixmap(QSize(32, 32), 1.0, mode).toImage(), color);
         QVERIFY(c.exact > 0);
         QCOMPARE(c.foreign, 0);
     }

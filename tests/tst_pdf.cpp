@@ -1,13 +1,13 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
 #include "card/MenuTextField.h"
-#include "picture/PictureLoader.h"
 #include "export/CardContent.h"
 #include "export/CardPageLayout.h"
 #include "export/CardPainter.h"
 #include "export/CardPdfWriter.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
+#include "picture/PictureLoader.h"
 #include "platform/work/UnfinishedWork.h"
 #include "ui/SaveNote.h"
 
@@ -16,9 +16,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -81,8 +81,8 @@ PdfInfo pdfInfo(const QString &file)
     const QString out = run(QStringLiteral("pdfinfo"), {file}, &ok);
     PdfInfo info;
     const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                          .match(out);
+    const auto size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
     if (ok && pages.hasMatch() && size.hasMatch()) {
         info.pages = pages.captured(1).toInt();
         info.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
@@ -132,7 +132,6 @@ QImage pdfPage(const QString &file, int dpi, const QString &prefix)
     return ok ? QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32)
               : QImage();
 }
-
 
 // How far two pictures differ once both are scaled to the first one's size
 // divided by factor: the mean of the largest channel difference, and the
@@ -270,7 +269,8 @@ void PdfTest::pageAndText()
     const PdfInfo info = pdfInfo(m_pdf);
     QCOMPARE(info.pages, 1);
     QVERIFY2(qAbs(info.size.width() - 595) <= 1 && qAbs(info.size.height() - 842) <= 1,
-             qPrintable(QStringLiteral("page %1 x %2 pt").arg(info.size.width()).arg(info.size.height())));
+             qPrintable(
+                 QStringLiteral("page %1 x %2 pt").arg(info.size.width()).arg(info.size.height())));
 
     // Text stays text: the typed texts, headings and the empty slot's hint.
     const QString text = pdfText(m_pdf);
@@ -347,9 +347,14 @@ void PdfTest::checkPicture(const QString &pdf, int slot, double dpi, bool ownPix
     });
     QString list;
     for (const PdfImage &image : images)
-        list += QStringLiteral(" %1x%2@%3").arg(image.pixels.width()).arg(image.pixels.height()).arg(image.ppi);
-    QVERIFY2(found != images.end(),
-             qPrintable(QStringLiteral("no %1x%2 image in%3").arg(expected.width()).arg(expected.height()).arg(list)));
+        list += QStringLiteral(" %1x%2@%3")
+                    .arg(image.pixels.width())
+                    .arg(image.pixels.height())
+                    .arg(image.ppi);
+    QVERIFY2(found != images.end(), qPrintable(QStringLiteral("no %1x%2 image in%3")
+                                                   .arg(expected.width())
+                                                   .arg(expected.height())
+                                                   .arg(list)));
     QVERIFY2(qAbs(found->ppi - expectedPpi) <= 3,
              qPrintable(QStringLiteral("%1 ppi, expected %2").arg(found->ppi).arg(expectedPpi)));
 }
@@ -503,7 +508,8 @@ void PdfTest::saveFromPreview()
         QTest::qWait(50);
         QCOMPARE(warnings.lines().size(), 1);
         // Nothing on screen for a file that was not written.
-        QVERIFY(!overlay->findChild<SaveNote *>() || !overlay->findChild<SaveNote *>()->isVisible());
+        QVERIFY(!overlay->findChild<SaveNote *>() ||
+                !overlay->findChild<SaveNote *>()->isVisible());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 20000);
         QCOMPARE(pdfInfo(pdf).pages, 1);

@@ -107,7 +107,8 @@ QSize RealWindowTest::expectedMinimumSize() const
 QString RealWindowTest::xprop(const QString &property)
 {
     QProcess process;
-    process.start("xprop", {"-len", "1000000", "-id", QString::number(m_window->winId()), property});
+    process.start("xprop",
+                  {"-len", "1000000", "-id", QString::number(m_window->winId()), property});
     if (!process.waitForFinished(10000))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -175,12 +176,11 @@ void RealWindowTest::fitsTheScreen()
     // The whole window on the work area, the print button on screen at the
     // window's corner; the card keeps its height and scrolls when short.
     const QRect area = m_window->screen()->availableGeometry();
-    QVERIFY2(area.contains(m_window->frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(m_window->x())
-                            .arg(m_window->y())
-                            .arg(m_window->width())
-                            .arg(m_window->height())));
+    QVERIFY2(area.contains(m_window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(m_window->x())
+                                                                      .arg(m_window->y())
+                                                                      .arg(m_window->width())
+                                                                      .arg(m_window->height())));
     MyHomePageState *state = m_window->homePage()->state();
     ActionButton *button = state->printButton();
     const QRect onScreen(button->mapToGlobal(QPoint()), button->size());
@@ -252,11 +252,11 @@ void RealWindowTest::tapOnTitleBarIsNoDrag()
     const QPoint grip = bar->mapToGlobal(QPoint(200, 28));
     // (The short sleep after the release keeps the X server's pointer warp
     // from overtaking the queued release.)
-    QVERIFY(xdotool(at(grip) +
-                    QStringList{"mousedown", "1", "sleep", "0.001", "mouseup", "1", "sleep", "0.05"} +
-                    at(grip + QPoint(60, 40)) + QStringList{"sleep", "0.2"} +
-                    at(grip + QPoint(120, 80)) + QStringList{"sleep", "0.3"} +
-                    at(grip + QPoint(90, 60))));
+    QVERIFY(xdotool(
+        at(grip) +
+        QStringList{"mousedown", "1", "sleep", "0.001", "mouseup", "1", "sleep", "0.05"} +
+        at(grip + QPoint(60, 40)) + QStringList{"sleep", "0.2"} + at(grip + QPoint(120, 80)) +
+        QStringList{"sleep", "0.3"} + at(grip + QPoint(90, 60))));
     QTest::qWait(500);
     QCOMPARE(m_window->pos(), start);
     QVERIFY(!m_window->isMaximized());
@@ -277,7 +277,8 @@ void RealWindowTest::dragMovesAndEdgesResize()
     QTRY_COMPARE(m_window->pos(), start + QPoint(40, 30));
 
     const QSize before = m_window->size();
-    const QPoint edge = m_window->mapToGlobal(QPoint(m_window->width() - 2, m_window->height() / 2));
+    const QPoint edge =
+        m_window->mapToGlobal(QPoint(m_window->width() - 2, m_window->height() / 2));
     // The pointer stays on the screen.
     if (edge.x() + 100 >= m_window->screen()->geometry().right())
         QSKIP("no room on the screen to widen the window by its edge");
@@ -338,11 +339,11 @@ void RealWindowTest::minimumSizeFollowsTheWorkArea()
     const QRect screen = m_window->screen()->geometry();
     const qreal ratio = m_window->devicePixelRatioF();
     auto setWorkArea = [&](int height) {
-        return QProcess::execute("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set",
-                                           "_NET_WORKAREA",
-                                           QStringLiteral("0, 0, %1, %2")
-                                               .arg(qRound(screen.width() * ratio))
-                                               .arg(qRound(height * ratio))}) == 0;
+        return QProcess::execute("xprop",
+                                 {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                                  QStringLiteral("0, 0, %1, %2")
+                                      .arg(qRound(screen.width() * ratio))
+                                      .arg(qRound(height * ratio))}) == 0;
     };
     const int shrunk = qMin(700, screen.height() * 3 / 4);
     QVERIFY(setWorkArea(shrunk));

@@ -1,5 +1,5 @@
-#include "picture/PictureLoader.h"
 #include "card/SlotPictureView.h"
+#include "picture/PictureLoader.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

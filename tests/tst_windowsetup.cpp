@@ -45,24 +45,26 @@ void WindowSetupTest::setupRequestsInOrder_data()
     QTest::newRow("normal") << false << false << false << false
                             << ready + QStringList{"isFullScreen", "isMaximized", "isMinimized"} +
                                    settings + showAndFocus;
-    QTest::newRow("full screen")
-        << true << false << false << false
-        << ready + QStringList{"isFullScreen", "setFullScreen(false)", "isMaximized", "isMinimized"} +
-               settings + showAndFocus;
-    QTest::newRow("maximised")
-        << false << true << false << false
-        << ready + QStringList{"isFullScreen", "isMaximized", "unmaximize", "isMinimized"} +
-               settings + showAndFocus;
-    QTest::newRow("minimised")
-        << false << false << true << false
-        << ready + QStringList{"isFullScreen", "isMaximized", "isMinimized", "restore"} + settings +
-               showAndFocus;
-    QTest::newRow("all three")
-        << true << true << true << false
-        << ready +
-               QStringList{"isFullScreen", "setFullScreen(false)", "isMaximized", "unmaximize",
-                           "isMinimized", "restore"} +
-               settings + showAndFocus;
+    QTest::newRow("full screen") << true << false << false << false
+                                 << ready +
+                                        QStringList{"isFullScreen", "setFullScreen(false)",
+                                                    "isMaximized", "isMinimized"} +
+                                        settings + showAndFocus;
+    QTest::newRow("maximised") << false << true << false << false
+                               << ready +
+                                      QStringList{"isFullScreen", "isMaximized", "unmaximize",
+                                                  "isMinimized"} +
+                                      settings + showAndFocus;
+    QTest::newRow("minimised") << false << false << true << false
+                               << ready +
+                                      QStringList{"isFullScreen", "isMaximized", "isMinimized",
+                                                  "restore"} +
+                                      settings + showAndFocus;
+    QTest::newRow("all three") << true << true << true << false
+                               << ready + QStringList{"isFullScreen", "setFullScreen(false)",
+                                                      "isMaximized",  "unmaximize",
+                                                      "isMinimized",  "restore"} +
+                                      settings + showAndFocus;
     QTest::newRow("minimised again before show")
         << false << false << false << true
         << ready + QStringList{"isFullScreen", "isMaximized", "isMinimized"} + settings +
@@ -96,19 +98,18 @@ void WindowSetupTest::failedRequestEndsTheSequence_data()
     QTest::newRow("ready") << "waitUntilReadyToShow" << QStringList{"waitUntilReadyToShow"};
     QTest::newRow("full-screen query")
         << "isFullScreen" << QStringList{"waitUntilReadyToShow", "isFullScreen"};
-    QTest::newRow("minimum size")
-        << "setMinimumSize"
-        << QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized", "isMinimized",
-                       settings[0]};
+    QTest::newRow("minimum size") << "setMinimumSize"
+                                  << QStringList{"waitUntilReadyToShow", "isFullScreen",
+                                                 "isMaximized", "isMinimized", settings[0]};
     QTest::newRow("title bar style")
         << "setTitleBarStyle"
         << QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized", "isMinimized"} +
                settings;
     // A failing show does not hold back the focus, which is already requested.
-    QTest::newRow("show")
-        << "show"
-        << QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized", "isMinimized"} +
-               settings + showAndFocus;
+    QTest::newRow("show") << "show"
+                          << QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized",
+                                         "isMinimized"} +
+                                 settings + showAndFocus;
 }
 
 void WindowSetupTest::failedRequestEndsTheSequence()
@@ -149,9 +150,9 @@ void WindowSetupTest::minimumSizeFitsTheScreen()
     QFuture<void> setup = WindowSetup::run(service);
     QTRY_VERIFY(setup.isFinished());
     // Only the numbers change, never the requests or their order.
-    QStringList expected = QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized",
-                                       "isMinimized"} +
-                           settings + showAndFocus;
+    QStringList expected =
+        QStringList{"waitUntilReadyToShow", "isFullScreen", "isMaximized", "isMinimized"} +
+        settings + showAndFocus;
     expected[4] = request;
     QTRY_COMPARE(service.requests, expected);
 }

@@ -124,14 +124,12 @@ void MyHomePageState::ON_ChooseImage(const QString &letter)
 {
     const FileOpenRequest request{{QStringLiteral("jpg"), QStringLiteral("png")}, false, {}, {}};
     // The dialog may answer after the page has gone: the answer is then dropped.
-    HandOff::then(fileOpenDialog().open(request), this,
-                  [this, letter](const QStringList &paths) {
-                      if (!paths.isEmpty())
-                          setChosenImage(letter, paths.first());
-                  })
-        .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
-        });
+    HandOff::then(fileOpenDialog().open(request), this, [this, letter](const QStringList &paths) {
+        if (!paths.isEmpty())
+            setChosenImage(letter, paths.first());
+    }).onFailed(qApp, [](const std::exception &failure) {
+        qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
+    });
 }
 
 void MyHomePageState::setChosenImage(const QString &letter, const QString &path)

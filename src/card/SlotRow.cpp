@@ -10,7 +10,8 @@
 
 SlotRow::SlotRow(const QString &letter, QWidget *parent)
     : QWidget(parent), m_letter(letter), m_image(new SlotPictureView(this)),
-      m_textBox(new QWidget(this)), m_heading(new QLabel(QStringLiteral("Menu ") + letter, m_textBox)),
+      m_textBox(new QWidget(this)),
+      m_heading(new QLabel(QStringLiteral("Menu ") + letter, m_textBox)),
       m_text(new MenuTextField(QStringLiteral("Tekst voor menu ") + letter, m_textBox))
 {
     setFixedHeight(rowHeight);

@@ -4,8 +4,7 @@
 
 CardPageLayout::CardPageLayout(qreal cardWidth, qreal columnHeight)
     : m_size(cardWidth, cardWidth * M_SQRT2), m_columnHeight(columnHeight)
-{
-}
+{}
 
 qreal CardPageLayout::columnTop() const
 {
@@ -22,9 +21,9 @@ QRectF CardPageLayout::coveringRect(QSizeF picture, QSizeF area)
     if (picture.isEmpty())
         return QRectF(QPointF(), area);
     const QSizeF covering = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
-    return QRectF(QPointF((area.width() - covering.width()) / 2,
-                          (area.height() - covering.height()) / 2),
-                  covering);
+    return QRectF(
+        QPointF((area.width() - covering.width()) / 2, (area.height() - covering.height()) / 2),
+        covering);
 }
 
 qreal CardPageLayout::scaleOnto(const QRectF &page) const

@@ -1,7 +1,7 @@
 #include "export/CardPainter.h"
 
-#include "picture/PictureLoader.h"
 #include "export/CardPageLayout.h"
+#include "picture/PictureLoader.h"
 #include "platform/diagnostics/DiagnosticText.h"
 
 #include <QDebug>
@@ -41,8 +41,7 @@ PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureR
 
 CardPainter::CardPainter(const CardContent &content, const QImage &background)
     : m_content(content), m_background(background)
-{
-}
+{}
 
 QImage CardPainter::loadBackground()
 {
@@ -86,8 +85,7 @@ void CardPainter::paint(QPainter &painter, const QRectF &page, qreal dpi) const
     painter.restore();
 }
 
-void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row,
-                           qreal pictureRatio) const
+void CardPainter::paintRow(QPainter &painter, const CardContent::Row &row, qreal pictureRatio) const
 {
     painter.fillRect(QRectF(0, 0, m_content.width, row.height), Qt::white);
 

@@ -26,7 +26,8 @@ void paintCard(QPainter &painter, const QRectF &page, qreal dpi, const CardConte
         throw Failure(QStringLiteral("Cannot paint the card on the %1").arg(QLatin1String(device)));
     CardPainter(content, background).paint(painter, page, dpi);
     if (!painter.end())
-        throw Failure(QStringLiteral("Cannot finish the card on the %1").arg(QLatin1String(device)));
+        throw Failure(
+            QStringLiteral("Cannot finish the card on the %1").arg(QLatin1String(device)));
 }
 
 } // namespace
@@ -42,7 +43,8 @@ QByteArray CardPdfWriter::pdf(const CardContent &content, const QImage &backgrou
     writer.setTitle(QStringLiteral("Menukaart"));
     const int dpi = writer.resolution();
     QPainter painter(&writer);
-    paintCard(painter, writer.pageLayout().paintRectPixels(dpi), dpi, content, background, "PDF page");
+    paintCard(painter, writer.pageLayout().paintRectPixels(dpi), dpi, content, background,
+              "PDF page");
     return bytes;
 }
 
@@ -71,7 +73,8 @@ QFuture<void> CardPdfWriter::save(const CardContent &content, const QString &pat
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // Made and written even when the window closes meanwhile.
-    const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("making %1").arg(path));
+    const UnfinishedWork::Token token =
+        UnfinishedWork::begin(QStringLiteral("making %1").arg(path));
     // Off Qt's global pool: it reads the user's picture files.
     HandOff::run(
         UnfinishedWork::pool(), nullptr,

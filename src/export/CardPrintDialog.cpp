@@ -28,7 +28,8 @@ QFuture<PrintedCard> CardPrintDialog::open(QWidget *parent, const CardContent &c
     // print job holds it from then on.
     QObject::connect(dialog, &QDialog::accepted, dialog, [printer, content, printed] {
         // A print job is finished even when the window closes meanwhile.
-        const UnfinishedWork::Token token = UnfinishedWork::begin(QStringLiteral("printing the card"));
+        const UnfinishedWork::Token token =
+            UnfinishedWork::begin(QStringLiteral("printing the card"));
         // Off Qt's global pool: it reads the user's picture files.
         HandOff::run(
             UnfinishedWork::pool(), nullptr,

@@ -15,7 +15,8 @@ namespace {
 
 Failure fileFailure(const QString &path, const QFileDevice &file)
 {
-    return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return Failure(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 void writeReplacing(const QString &path, const QString &absolutePath, const QByteArray &bytes)

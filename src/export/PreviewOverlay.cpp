@@ -56,8 +56,9 @@ PreviewOverlay::PreviewOverlay(QWidget *page, const CapturedCard &card, bool win
 
     // The card itself, sharp on A4: only a capture of a card has its content.
     if (!m_content.rows.isEmpty()) {
-        connect(bar->addActionButton(QStringLiteral("Opslaan als PDF"),
-                                     QStringLiteral("De kaart als A4-pagina opslaan in menu.pdf (Ctrl+S)")),
+        connect(bar->addActionButton(
+                    QStringLiteral("Opslaan als PDF"),
+                    QStringLiteral("De kaart als A4-pagina opslaan in menu.pdf (Ctrl+S)")),
                 &QToolButton::clicked, this, &PreviewOverlay::savePdf);
         connect(bar->addActionButton(QStringLiteral("Afdrukken…"),
                                      QStringLiteral("De kaart op A4 afdrukken (Ctrl+P)")),

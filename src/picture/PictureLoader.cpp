@@ -1,8 +1,8 @@
 #include "picture/PictureLoader.h"
 
 #include "picture/PngShrinkingReader.h"
-#include "platform/work/DetachedThreadPool.h"
 #include "platform/files/RegularFile.h"
+#include "platform/work/DetachedThreadPool.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -61,7 +61,8 @@ void drawPrinter(QPainter &p, const QColor &color)
     path.setFillRule(Qt::OddEvenFill);
 
     // Tray: a U of paper standing on the body.
-    path.addPolygon(QPolygonF({{6, 8}, {6, 3}, {18, 3}, {18, 8}, {16, 8}, {16, 5}, {8, 5}, {8, 8}}));
+    path.addPolygon(
+        QPolygonF({{6, 8}, {6, 3}, {18, 3}, {18, 8}, {16, 8}, {16, 5}, {8, 5}, {8, 8}}));
     path.closeSubpath();
 
     path.addPath(notchedBody(QRectF(2, 8, 20, 9), 2, 6, 18, 13));
@@ -178,11 +179,29 @@ QIcon makeIcon(DrawFunction draw, const QColor &color)
 
 namespace Icons {
 
-QIcon printer(const QColor &color) { return makeIcon(drawPrinter, color); }
-QIcon backArrow(const QColor &color) { return makeIcon(drawBackArrow, color); }
-QIcon minimize(const QColor &color) { return makeIcon(drawMinimize, color); }
-QIcon maximize(const QColor &color) { return makeIcon(drawMaximize, color); }
-QIcon restore(const QColor &color) { return makeIcon(drawRestore, color); }
-QIcon close(const QColor &color) { return makeIcon(drawClose, color); }
+QIcon printer(const QColor &color)
+{
+    return makeIcon(drawPrinter, color);
+}
+QIcon backArrow(const QColor &color)
+{
+    return makeIcon(drawBackArrow, color);
+}
+QIcon minimize(const QColor &color)
+{
+    return makeIcon(drawMinimize, color);
+}
+QIcon maximize(const QColor &color)
+{
+    return makeIcon(drawMaximize, color);
+}
+QIcon restore(const QColor &color)
+{
+    return makeIcon(drawRestore, color);
+}
+QIcon close(const QColor &color)
+{
+    return makeIcon(drawClose, color);
+}
 
 } // namespace Icons

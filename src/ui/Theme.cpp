@@ -9,8 +9,16 @@ namespace Theme {
 QColor orange(int shade)
 {
     static constexpr std::array<std::pair<int, QRgb>, 10> swatch{{
-        {50, 0xFFF3E0}, {100, 0xFFE0B2}, {200, 0xFFCC80}, {300, 0xFFB74D}, {400, 0xFFA726},
-        {500, 0xFF9800}, {600, 0xFB8C00}, {700, 0xF57C00}, {800, 0xEF6C00}, {900, 0xE65100},
+        {50, 0xFFF3E0},
+        {100, 0xFFE0B2},
+        {200, 0xFFCC80},
+        {300, 0xFFB74D},
+        {400, 0xFFA726},
+        {500, 0xFF9800},
+        {600, 0xFB8C00},
+        {700, 0xF57C00},
+        {800, 0xEF6C00},
+        {900, 0xE65100},
     }};
     for (const auto &[s, rgb] : swatch) {
         if (s == shade)

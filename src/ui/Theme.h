@@ -12,18 +12,33 @@ namespace Theme {
 
 // Shades 50..900 of the orange swatch; shade 500 is the primary colour.
 QColor orange(int shade);
-inline QColor primary() { return orange(500); }
+inline QColor primary()
+{
+    return orange(500);
+}
 
 // Text and icons standing on the primary colour (it is a light colour).
-inline QColor onPrimary() { return QColor(0x00, 0x00, 0x00); }
+inline QColor onPrimary()
+{
+    return QColor(0x00, 0x00, 0x00);
+}
 
 // The standard palette with the orange swatch as its primary colours.
 QPalette palette(const QPalette &base);
 
 // The dark surface of a note (the saved-file note) and the texts on it.
-inline QColor noteSurface() { return QColor(0x32, 0x32, 0x32); }
-inline QColor onNoteSurface() { return QColor(0xff, 0xff, 0xff); }
-inline QColor noteSecondaryText() { return QColor(0xd0, 0xd0, 0xd0); }
+inline QColor noteSurface()
+{
+    return QColor(0x32, 0x32, 0x32);
+}
+inline QColor onNoteSurface()
+{
+    return QColor(0xff, 0xff, 0xff);
+}
+inline QColor noteSecondaryText()
+{
+    return QColor(0xd0, 0xd0, 0xd0);
+}
 
 // Every kind of text of the pages with a size and weight of its own.
 enum class Text {

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+// windows.h first: the headers below build on it.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
@@ -56,8 +58,8 @@ BOOL CALLBACK findDialog(HWND window, LPARAM found)
     GetWindowThreadProcessId(window, &process);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window)
-        && std::wstring(className) == L"#32770") {
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        std::wstring(className) == L"#32770") {
         *reinterpret_cast<HWND *>(found) = window;
         return FALSE;
     }
@@ -90,8 +92,8 @@ std::string describe(HWND dialog)
 
     RECT cancel = {};
     GetWindowRect(GetDlgItem(dialog, IDCANCEL), &cancel);
-    info += "cancel=" + std::to_string((cancel.left + cancel.right) / 2) + " "
-        + std::to_string((cancel.top + cancel.bottom) / 2) + "\n";
+    info += "cancel=" + std::to_string((cancel.left + cancel.right) / 2) + " " +
+            std::to_string((cancel.top + cancel.bottom) / 2) + "\n";
 
     HWND list = nullptr;
     EnumChildWindows(dialog, findList, LPARAM(&list));
@@ -143,8 +145,8 @@ int wmain(int argc, wchar_t **argv)
     wchar_t after[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, after);
     const std::wstring answer(buffer.c_str()); // the first path, up to its NUL
-    writeFile(result, "answer=" + utf8(answer) + "\ncwd="
-                          + (std::wstring(before) == after ? "same" : "changed:" + utf8(after))
-                          + "\n");
+    writeFile(result, "answer=" + utf8(answer) + "\ncwd=" +
+                          (std::wstring(before) == after ? "same" : "changed:" + utf8(after)) +
+                          "\n");
     return 0;
 }

@@ -16,8 +16,8 @@ QString kdialogFilter(const QStringList &extensions)
     QStringList names;
     for (const QString &extension : extensions)
         names << extension.toUpper();
-    return names.join(QStringLiteral(" File, ")) + QStringLiteral(" File (") + globs(extensions)
-        + QLatin1Char(')');
+    return names.join(QStringLiteral(" File, ")) + QStringLiteral(" File (") + globs(extensions) +
+           QLatin1Char(')');
 }
 
 } // namespace
@@ -50,9 +50,9 @@ QStringList FileOpenDialogLinux::arguments(const QString &program, const FileOpe
         args << QStringLiteral("--multiple") << QStringLiteral("--separator=\n");
     // A trailing slash makes zenity open the folder rather than preselect a file.
     if (!request.startFolder.isEmpty())
-        args << QStringLiteral("--filename=") + request.startFolder
-                    + (request.startFolder.endsWith(QLatin1Char('/')) ? QString()
-                                                                      : QStringLiteral("/"));
+        args << QStringLiteral("--filename=") + request.startFolder +
+                    (request.startFolder.endsWith(QLatin1Char('/')) ? QString()
+                                                                    : QStringLiteral("/"));
     return args;
 }
 

@@ -22,12 +22,13 @@ QStringList FileOpenDialogMacScript::arguments(const FileOpenRequest &request)
         QStringList types{quoted(QString())};
         for (const QString &extension : request.extensions)
             types << quoted(extension);
-        script += QStringLiteral(" of type {") + types.join(QStringLiteral(", ")) + QLatin1Char('}');
+        script +=
+            QStringLiteral(" of type {") + types.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     script += QStringLiteral(" with prompt ") + quoted(request.title);
     if (!request.startFolder.isEmpty())
-        script += QStringLiteral(" default location (POSIX file ") + quoted(request.startFolder)
-            + QLatin1Char(')');
+        script += QStringLiteral(" default location (POSIX file ") + quoted(request.startFolder) +
+                  QLatin1Char(')');
     if (request.allowMultiple)
         script += QStringLiteral(" with multiple selections allowed");
     return {QStringLiteral("-e"), script};

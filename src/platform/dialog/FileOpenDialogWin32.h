@@ -5,7 +5,8 @@
 // One call of the common open-file dialog, GetOpenFileNameW, in plain Win32
 // and standard C++ with no Qt, so that a small program can drive the real
 // dialog alone. FileOpenDialogWindows runs it on a worker thread.
-struct Win32OpenFileCall {
+struct Win32OpenFileCall
+{
     std::wstring filter;     // label NUL pattern NUL NUL; empty = no filter
     std::wstring title;      // empty = empty title
     std::wstring initialDir; // empty = none

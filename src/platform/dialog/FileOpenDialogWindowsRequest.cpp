@@ -6,8 +6,8 @@ FileOpenDialogWindowsRequest FileOpenDialogWindowsRequest::from(const FileOpenRe
 {
     FileOpenDialogWindowsRequest w;
     if (!request.extensions.isEmpty()) {
-        w.filterLabel = QStringLiteral("Files (*.") + request.extensions.join(QStringLiteral(",*."))
-            + QLatin1Char(')');
+        w.filterLabel = QStringLiteral("Files (*.") +
+                        request.extensions.join(QStringLiteral(",*.")) + QLatin1Char(')');
         w.filterPattern = QStringLiteral("*.") + request.extensions.join(QStringLiteral(";*."));
         const QChar nul(u'\0');
         w.filterBuffer = w.filterLabel + nul + w.filterPattern + nul + nul;

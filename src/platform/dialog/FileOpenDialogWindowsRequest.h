@@ -7,7 +7,8 @@
 // What a GetOpenFileNameW call is given, worked out without windows.h so it
 // builds (and is tested) on every system. FileOpenDialogWindows checks the
 // flag values against windows.h.
-struct FileOpenDialogWindowsRequest {
+struct FileOpenDialogWindowsRequest
+{
     static constexpr quint32 Explorer = 0x00080000;         // OFN_EXPLORER
     static constexpr quint32 FileMustExist = 0x00001000;    // OFN_FILEMUSTEXIST
     static constexpr quint32 HideReadOnly = 0x00000004;     // OFN_HIDEREADONLY

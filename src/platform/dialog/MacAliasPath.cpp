@@ -28,7 +28,8 @@ QString MacAliasPath::toPosix(const QString &alias, const QString &bootVolume)
         return QString();
 
     const QString volume = names.takeFirst();
-    QString path = volume == bootVolume ? QString() : QStringLiteral("/Volumes/") + posixName(volume);
+    QString path =
+        volume == bootVolume ? QString() : QStringLiteral("/Volumes/") + posixName(volume);
     for (const QString &name : names)
         path += QLatin1Char('/') + posixName(name);
     return path.isEmpty() ? QStringLiteral("/") : path;

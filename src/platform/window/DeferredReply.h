@@ -11,8 +11,7 @@
 // thread's event loop, never within the call that made the request.
 namespace DeferredReply {
 
-template <typename T>
-QFuture<T> value(T result)
+template <typename T> QFuture<T> value(T result)
 {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
@@ -31,8 +30,7 @@ inline QFuture<void> done()
     return promise->future();
 }
 
-template <typename T = void>
-QFuture<T> failure(const QString &text)
+template <typename T = void> QFuture<T> failure(const QString &text)
 {
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();

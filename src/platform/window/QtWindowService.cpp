@@ -79,8 +79,7 @@ QFuture<bool> QtWindowService::isMaximized()
 
 QFuture<void> QtWindowService::unmaximize()
 {
-    return withWindow(
-        [](QWidget &w) { w.setWindowState(w.windowState() & ~Qt::WindowMaximized); });
+    return withWindow([](QWidget &w) { w.setWindowState(w.windowState() & ~Qt::WindowMaximized); });
 }
 
 QFuture<bool> QtWindowService::isMinimized()
@@ -90,16 +89,14 @@ QFuture<bool> QtWindowService::isMinimized()
 
 QFuture<void> QtWindowService::restore()
 {
-    return withWindow(
-        [](QWidget &w) { w.setWindowState(w.windowState() & ~Qt::WindowMinimized); });
+    return withWindow([](QWidget &w) { w.setWindowState(w.windowState() & ~Qt::WindowMinimized); });
 }
 
 QFuture<void> QtWindowService::setMinimumSize(QSizeF size, qreal)
 {
     // Qt sizes widgets in logical pixels and converts to the display itself.
-    return withWindow([size](QWidget &w) {
-        w.setMinimumSize(qCeil(size.width()), qCeil(size.height()));
-    });
+    return withWindow(
+        [size](QWidget &w) { w.setMinimumSize(qCeil(size.width()), qCeil(size.height())); });
 }
 
 void QtWindowService::setWindowFlagsKeepingVisibility(Qt::WindowFlags flags)

@@ -13,9 +13,10 @@ namespace {
 // Runs a corrective request only when the query answered true.
 QFuture<void> correctIf(QFuture<bool> query, std::function<QFuture<void>()> correct)
 {
-    return query.then(qApp, [correct](bool needed) {
-        return needed ? correct() : QtFuture::makeReadyFuture();
-    }).unwrap();
+    return query
+        .then(qApp,
+              [correct](bool needed) { return needed ? correct() : QtFuture::makeReadyFuture(); })
+        .unwrap();
 }
 
 // Swallows a failure: a failed request ends its sequence with no message.
@@ -34,8 +35,8 @@ QFuture<void> requestMinimumSize(WindowService &s)
 // minimum size (or the ratio it is sent with) requests it anew.
 void followScreenChanges(WindowService &s)
 {
-    auto last = std::make_shared<std::pair<QSizeF, qreal>>(
-        boundedMinimumSize(s.availableSize()), s.devicePixelRatio());
+    auto last = std::make_shared<std::pair<QSizeF, qreal>>(boundedMinimumSize(s.availableSize()),
+                                                           s.devicePixelRatio());
     s.onAvailableSizeChanged([&s, last] {
         const std::pair<QSizeF, qreal> now(boundedMinimumSize(s.availableSize()),
                                            s.devicePixelRatio());
@@ -63,7 +64,10 @@ QFuture<void> run(WindowService &s)
     QObject *ctx = qApp;
     auto chain =
         s.waitUntilReadyToShow()
-            .then(ctx, [&s] { return correctIf(s.isFullScreen(), [&s] { return s.setFullScreen(false); }); })
+            .then(ctx,
+                  [&s] {
+                      return correctIf(s.isFullScreen(), [&s] { return s.setFullScreen(false); });
+                  })
             .unwrap()
             .then(ctx, [&s] { return correctIf(s.isMaximized(), [&s] { return s.unmaximize(); }); })
             .unwrap()
@@ -76,9 +80,8 @@ QFuture<void> run(WindowService &s)
             .unwrap()
             .then(ctx, [&s] { return s.setTitle(windowTitle); })
             .unwrap()
-            .then(ctx, [&s] {
-                return s.setTitleBarStyle(WindowService::TitleBarStyle::Hidden, true);
-            })
+            .then(ctx,
+                  [&s] { return s.setTitleBarStyle(WindowService::TitleBarStyle::Hidden, true); })
             .unwrap()
             .then(ctx, [&s] { showAndFocus(s); });
     return quietly(chain);
@@ -86,10 +89,11 @@ QFuture<void> run(WindowService &s)
 
 void showAndFocus(WindowService &s)
 {
-    QFuture<void> shown =
-        correctIf(s.isMinimized(), [&s] { return s.restore(); })
-            .then(qApp, [&s] { return s.showWindow(false); })
-            .unwrap();
+    QFuture<void> shown = correctIf(s.isMinimized(), [&s] {
+                              return s.restore();
+                          }).then(qApp, [&s] {
+                                return s.showWindow(false);
+                            }).unwrap();
     quietly(shown);
     quietly(s.focus());
 }

@@ -73,8 +73,7 @@ QFuture<void> then(QFuture<T> future, QObject *receiver, Next &&next)
 
 // Settles promise with the outcome of a finished future: its value, or what
 // it threw. The promise is finished afterwards.
-template <typename T>
-void settle(QPromise<T> &promise, QFuture<T> finished)
+template <typename T> void settle(QPromise<T> &promise, QFuture<T> finished)
 {
     try {
         if constexpr (std::is_void_v<T>) {

@@ -1,7 +1,7 @@
 #include "platform/work/UnfinishedWork.h"
 
-#include "platform/work/DetachedThreadPool.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/DetachedThreadPool.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
