@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#endif
 
 namespace Bench {
 
@@ -26,9 +28,13 @@ namespace {
 // an event that touches much of it spends its time there.
 long minorFaults()
 {
+#if defined(Q_OS_UNIX)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+#else
+    return 0;
+#endif
 }
 
 double statusMb(const char *field)
