@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
 
 namespace Bench {
 
@@ -20,6 +23,19 @@ double nowMs()
 }
 
 namespace {
+
+// Fresh memory is zeroed by the kernel page by page as it is first touched:
+// an event that touches much of it spends its time there.
+long minorFaults()
+{
+#if defined(Q_OS_UNIX)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return 0;
+#endif
+}
 
 double statusMb(const char *field)
 {
@@ -68,7 +84,8 @@ QImage makePhoto(QSize size, quint32 seed)
         for (int x = 0; x < size.width(); ++x) {
             state = state * 1664525u + 1013904223u;
             const int grain = int((state >> 24) & 31) - 16;
-            const double base = 128 + 60 * std::sin(x * fx * 2 + sy) + 40 * cy * std::cos(x * fx * 5);
+            const double base =
+                128 + 60 * std::sin(x * fx * 2 + sy) + 40 * cy * std::cos(x * fx * 5);
             const int r = qBound(0, int(base) + grain, 255);
             const int g = qBound(0, int(base * 0.8 + 30 * sy) + grain, 255);
             const int b = qBound(0, int(255 - base * 0.7) + grain, 255);
@@ -131,6 +148,7 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
 {
     const bool outermost = m_depth == 0;
     const double start = outermost ? Bench::nowMs() : 0;
+    const long faultsBefore = outermost && m_traceMs > 0 ? Bench::minorFaults() : 0;
     if (m_match && event->type() == QEvent::Paint && receiver->isWidgetType() &&
         m_match(static_cast<QWidget *>(receiver))) {
         m_sawPaint = true;
@@ -146,7 +164,8 @@ bool BenchApplication::notify(QObject *receiver, QEvent *event)
         const double end = Bench::nowMs();
         m_longest = std::max(m_longest, end - start);
         if (m_traceMs > 0 && end - start >= m_traceMs) {
-            std::fprintf(stderr, "event %.2f ms: %s to %s\n", end - start,
+            std::fprintf(stderr, "event %.2f ms, %ld page faults: %s to %s\n", end - start,
+                         Bench::minorFaults() - faultsBefore,
                          QEvent::staticMetaObject
                              .enumerator(QEvent::staticMetaObject.indexOfEnumerator("Type"))
                              .valueToKey(type),

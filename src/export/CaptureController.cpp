@@ -200,5 +200,11 @@ std::optional<QImage> CaptureController::renderRegion() const
     }
     if (partialEdges)
         extendToPartialEdges(image);
+    else if (region->testAttribute(Qt::WA_OpaquePaintEvent))
+        // Every pixel was painted by a region that paints all of itself
+        // opaquely: said so without touching them, the preview copies the
+        // picture to the screen instead of blending it, and the encoder does
+        // not look for transparent pixels.
+        image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }

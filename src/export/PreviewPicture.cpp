@@ -45,6 +45,19 @@ void PreviewPicture::fit()
     const QSize box(int(std::ceil(pixels.width() / screenRatio - 1e-6)),
                     int(std::ceil(pixels.height() / screenRatio - 1e-6)));
     m_label->setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, box, rect()));
+    updateOpaqueness();
+}
+
+void PreviewPicture::updateOpaqueness()
+{
+    // An opaque picture that fills the label exactly covers everything
+    // behind it: the window's background is then not painted there first.
+    const QPixmap shown = m_label->pixmap();
+    const QSizeF covered = QSizeF(m_label->size()) * shown.devicePixelRatio();
+    const bool fills = !shown.isNull() && !shown.hasAlphaChannel() &&
+                       std::abs(covered.width() - shown.width()) < 1e-6 &&
+                       std::abs(covered.height() - shown.height()) < 1e-6;
+    m_label->setAttribute(Qt::WA_OpaquePaintEvent, fills);
 }
 
 void PreviewPicture::showPixmap(QPixmap pixmap, qreal screenRatio)
@@ -52,6 +65,7 @@ void PreviewPicture::showPixmap(QPixmap pixmap, qreal screenRatio)
     m_scaling = {};
     pixmap.setDevicePixelRatio(screenRatio);
     m_label->setPixmap(pixmap);
+    updateOpaqueness();
 }
 
 void PreviewPicture::scale(QSize pixels, qreal screenRatio)

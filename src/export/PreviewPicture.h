@@ -27,6 +27,7 @@ protected:
 private:
     void fit();
     void showPixmap(QPixmap pixmap, qreal screenRatio);
+    void updateOpaqueness();
     void scale(QSize pixels, qreal screenRatio);
 
     QImage m_image;

@@ -1,6 +1,9 @@
 #include "picture/AreaShrinker.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Each result pixel is the weighted sum of the source pixels it covers, the
 // weights being the parts of it they cover, in fixed point: down a column
@@ -37,9 +40,56 @@ void finishRow(const quint16 *sums, const int *first, const quint16 *weights, in
     }
 }
 
-void finishRow(int span, const quint16 *sums, const int *first, const quint16 *weights, int width,
-               QRgb *line)
+#if defined(__SSE2__)
+// A result row for spans of up to four pixels, a result pixel at a time:
+// the four pixels' twelve sums times their weights (laneWeights: per result
+// column sixteen, each pixel's weight for its three channels, zeros after),
+// in exact 32-bit products, added up per channel. The same values as the
+// loops above, in a third of the instructions.
+void finishRowOfFour(const quint16 *sums, const int *first, const quint16 *laneWeights, int width,
+                     QRgb *line)
 {
+    constexpr int bits = rowBits + columnBits;
+    const __m128i rounding = _mm_set1_epi32(1 << (bits - 1));
+    for (int c = 0; c < width; ++c, laneWeights += 16) {
+        const quint16 *s = sums + size_t(first[c]) * 3;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 8));
+        const __m128i lowWeights = _mm_loadu_si128(reinterpret_cast<const __m128i *>(laneWeights));
+        const __m128i highWeights =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(laneWeights + 8));
+        const __m128i lowProducts = _mm_mullo_epi16(low, lowWeights);
+        const __m128i lowCarries = _mm_mulhi_epu16(low, lowWeights);
+        const __m128i highProducts = _mm_mullo_epi16(high, highWeights);
+        const __m128i highCarries = _mm_mulhi_epu16(high, highWeights);
+        // Pixels 0-3 as channels: p0 = R0 G0 B0 R1, p1 = G1 B1 R2 G2, p2 = B2 R3 G3 B3.
+        const __m128i p0 = _mm_unpacklo_epi16(lowProducts, lowCarries);
+        const __m128i p1 = _mm_unpackhi_epi16(lowProducts, lowCarries);
+        const __m128i p2 = _mm_unpacklo_epi16(highProducts, highCarries);
+        // R1 G2 G3 B3: the ones left after lining up R2 G1 B1 and R3 G3 B2.
+        const __m128i rest = _mm_unpackhi_epi64(_mm_unpackhi_epi32(p0, p1), p2);
+        __m128i total = _mm_add_epi32(p0, rounding);
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(p1, _MM_SHUFFLE(3, 1, 0, 2)));
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(p2, _MM_SHUFFLE(3, 0, 2, 1)));
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(rest, _MM_SHUFFLE(3, 3, 1, 0)));
+        // R G B, each below 256, as the bytes of a QRgb (B G R A in memory).
+        __m128i bgr = _mm_shuffle_epi32(_mm_srli_epi32(total, bits), _MM_SHUFFLE(3, 0, 1, 2));
+        bgr = _mm_packs_epi32(bgr, bgr);
+        bgr = _mm_packus_epi16(bgr, bgr);
+        line[c] = QRgb(_mm_cvtsi128_si32(bgr)) | 0xff000000u;
+    }
+}
+#endif
+
+void finishRow(int span, const quint16 *sums, const int *first, const quint16 *weights,
+               const quint16 *laneWeights, int width, QRgb *line)
+{
+#if defined(__SSE2__)
+    if (laneWeights)
+        return finishRowOfFour(sums, first, laneWeights, width, line);
+#else
+    Q_UNUSED(laneWeights);
+#endif
     switch (span) {
     case 1:
         return finishRow<1>(sums, first, weights, width, line);
@@ -90,7 +140,18 @@ AreaShrinker::AreaShrinker(QSize source, QSize target, int firstRow, int endRow)
             covered = edge;
         }
     }
-    // Room for the unused parts of the last columns' spans, and for whole blocks.
+#if defined(__SSE2__)
+    if (m_span <= 4) {
+        m_laneWeights.assign(size_t(tw) * 16, 0);
+        for (size_t c = 0; c < size_t(tw); ++c) {
+            for (size_t k = 0; k < size_t(m_span); ++k)
+                std::fill_n(m_laneWeights.begin() + qsizetype(c * 16 + k * 3), 3,
+                            m_weights[c * size_t(m_span) + k]);
+        }
+    }
+#endif
+    // Room for the unused parts of the last columns' spans, for whole blocks
+    // and for the sixteen sums read at once.
     const size_t values = size_t(w) * 3;
     for (auto &sums : m_sums)
         sums.assign(values + size_t(m_span) * 3 + block, 0);
@@ -138,7 +199,8 @@ void AreaShrinker::accumulate(quint16 *__restrict sums, const uchar *__restrict 
 void AreaShrinker::finishTargetRow()
 {
     if (m_targetRow >= m_firstRow) {
-        finishRow(m_span, m_sums[0].data(), m_first.data(), m_weights.data(), m_target.width(),
+        finishRow(m_span, m_sums[0].data(), m_first.data(), m_weights.data(),
+                  m_laneWeights.empty() ? nullptr : m_laneWeights.data(), m_target.width(),
                   reinterpret_cast<QRgb *>(m_result.scanLine(m_targetRow - m_firstRow)));
         std::fill(m_sums[0].begin(), m_sums[0].end(), 0);
     }

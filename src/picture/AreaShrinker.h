@@ -31,10 +31,11 @@ private:
 
     QSize m_source;
     QSize m_target;
-    int m_span = 0;                 // source pixels a result pixel reaches, at most
-    std::vector<int> m_first;       // per result column: the first source pixel it covers
-    std::vector<quint16> m_weights; // per result column m_span parts, in fixed point
-    std::vector<quint16> m_sums[2]; // per source column and channel: this result row, the next
+    int m_span = 0;                     // source pixels a result pixel reaches, at most
+    std::vector<int> m_first;           // per result column: the first source pixel it covers
+    std::vector<quint16> m_weights;     // per result column m_span parts, in fixed point
+    std::vector<quint16> m_laneWeights; // the same for the vector loop, when it applies
+    std::vector<quint16> m_sums[2];     // per source column and channel: this result row, the next
     int m_firstRow;
     int m_endRow;
     int m_sourceRow = 0;
