@@ -1,6 +1,7 @@
 #include "picture/AreaShrinker.h"
 
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -202,7 +203,7 @@ void AreaShrinker::finishTargetRow()
         finishRow(m_span, m_sums[0].data(), m_first.data(), m_weights.data(),
                   m_laneWeights.empty() ? nullptr : m_laneWeights.data(), m_target.width(),
                   reinterpret_cast<QRgb *>(m_result.scanLine(m_targetRow - m_firstRow)));
-        std::fill(m_sums[0].begin(), m_sums[0].end(), 0);
+        std::memset(m_sums[0].data(), 0, m_sums[0].size() * sizeof(quint16));
     }
     std::swap(m_sums[0], m_sums[1]);
     ++m_targetRow;
