@@ -10,9 +10,9 @@
 #include "card/CardArea.h"
 #include "card/MyHomePageState.h"
 #include "export/CaptureController.h"
-#include "picture/PngEncoder.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
+#include "picture/PngEncoder.h"
 #include "ui/ActionButton.h"
 
 #include <QBuffer>

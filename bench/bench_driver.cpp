@@ -139,15 +139,19 @@ int main(int argc, char **argv)
             return 1;
         appStart[QStringLiteral("startup_ms")].append(
             median(a.value(QStringLiteral("first_frame_ms"))) - started);
-        appStart[QStringLiteral("idle_rss_mb")].append(median(a.value(QStringLiteral("idle_rss_mb"))));
+        appStart[QStringLiteral("idle_rss_mb")].append(
+            median(a.value(QStringLiteral("idle_rss_mb"))));
         if (!run("bench_start_bare", {}, b, ratio1, &started))
             return 1;
         bareStart[QStringLiteral("startup_ms")].append(
             median(b.value(QStringLiteral("first_frame_ms"))) - started);
-        bareStart[QStringLiteral("idle_rss_mb")].append(median(b.value(QStringLiteral("idle_rss_mb"))));
+        bareStart[QStringLiteral("idle_rss_mb")].append(
+            median(b.value(QStringLiteral("idle_rss_mb"))));
     }
 
-    auto m = [](const Samples &s, const char *name) { return median(s.value(QString::fromLatin1(name))); };
+    auto m = [](const Samples &s, const char *name) {
+        return median(s.value(QString::fromLatin1(name)));
+    };
     const double render = m(card, "render_ms");
     const double render3 = m(card3, "render_ms");
     const Figure figures[] = {
@@ -178,7 +182,8 @@ int main(int argc, char **argv)
     };
 
     QJsonObject all;
-    std::printf("Medians of %d repetitions each (ours and baseline in the same run)\n\n", repetitions);
+    std::printf("Medians of %d repetitions each (ours and baseline in the same run)\n\n",
+                repetitions);
     std::printf("| %-22s | %12s | %12s | %6s | %5s | %-4s | %s\n", "figure", "ours", "baseline",
                 "ratio", "goal", "met", "ours | baseline");
     std::printf("|%s|\n", QByteArray(100, '-').constData());
@@ -191,22 +196,24 @@ int main(int argc, char **argv)
         figure[QStringLiteral("unit")] = QString::fromLatin1(f.unit);
         all[QString::fromLatin1(f.name)] = figure;
         std::printf("| %-22s | %9.2f %-2s | %9.2f %-2s | %6.3f | %5.3f | %-4s | %s\n", f.name,
-                    f.unit[0] == 'b' ? f.ours : f.ours, f.unit[0] == 'b' ? "B" : f.unit,
-                    f.baseline, f.unit[0] == 'b' ? "B" : f.unit, ratio, f.goal,
-                    ratio <= f.goal ? "yes" : "no", f.what);
+                    f.unit[0] == 'b' ? f.ours : f.ours, f.unit[0] == 'b' ? "B" : f.unit, f.baseline,
+                    f.unit[0] == 'b' ? "B" : f.unit, ratio, f.goal, ratio <= f.goal ? "yes" : "no",
+                    f.what);
     }
-    std::printf("\nAlso: four 24-MP photos chosen at once: longest event %.2f ms, all painted "
-                "after %.0f ms; the PNG decodes to the rendered pixels: %s; ratios %.2f and %.2f.\n",
-                m(four, "four_stall_ms"), m(four, "four_show_ms"),
-                m(card, "png_identical") == 1 && m(card3, "png_identical") == 1 ? "yes" : "NO",
-                m(card, "ratio"), m(card3, "ratio"));
+    std::printf(
+        "\nAlso: four 24-MP photos chosen at once: longest event %.2f ms, all painted "
+        "after %.0f ms; the PNG decodes to the rendered pixels: %s; ratios %.2f and %.2f.\n",
+        m(four, "four_stall_ms"), m(four, "four_show_ms"),
+        m(card, "png_identical") == 1 && m(card3, "png_identical") == 1 ? "yes" : "NO",
+        m(card, "ratio"), m(card3, "ratio"));
 
     QFile out(resultsPath);
     if (!out.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(resultsPath));
         return 1;
     }
-    out.write(QJsonDocument(QJsonObject{{QStringLiteral("figures"), all}}).toJson(QJsonDocument::Compact));
+    out.write(QJsonDocument(QJsonObject{{QStringLiteral("figures"), all}})
+                  .toJson(QJsonDocument::Compact));
     out.write("\n");
     std::printf("Written: %s\n", qPrintable(resultsPath));
     return 0;

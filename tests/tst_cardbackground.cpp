@@ -1,7 +1,7 @@
 // The card's background decoded at the size it is drawn at: the area
 // averages of the shrinker, and the template as the card shows it.
-#include "picture/AreaShrinker.h"
 #include "card/CardBackground.h"
+#include "picture/AreaShrinker.h"
 
 #include <QtTest>
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
-#include <QAbstractTextDocumentLayout>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -101,9 +101,9 @@ void CardPageTest::shellAndPage()
     QCOMPARE(window->homePage()->title, QStringLiteral("Veltra - menukaarten generator"));
     QCOMPARE(state->titleBar()->title(), window->homePage()->title);
     QCOMPARE(state->titleBar()->geometry(), QRect(0, 0, 800, 56));
-    QCOMPARE(QRect(state->cardArea()->mapTo(window->homePage(), QPoint()),
-                   state->cardArea()->size()),
-             QRect(0, 56, 800, 894));
+    QCOMPARE(
+        QRect(state->cardArea()->mapTo(window->homePage(), QPoint()), state->cardArea()->size()),
+        QRect(0, 56, 800, 894));
 
     // The print button floats over the card but belongs to the page.
     ActionButton *button = state->printButton();
@@ -154,16 +154,13 @@ void CardPageTest::geometry()
     const int width = windowSize.width();
     QCOMPARE(card->size(), QSize(width, qMax(894, windowSize.height() - 56)));
     // A scroll bar only when there is something to scroll.
-    QCOMPARE(state->cardScroller()->floatingScrollBar()->isVisible(),
-             windowSize.height() < 950);
+    QCOMPARE(state->cardScroller()->floatingScrollBar()->isVisible(), windowSize.height() < 950);
     QCOMPARE(state->cardScroller()->geometry(), QRect(0, 56, width, windowSize.height() - 56));
 
     for (int i = 0; i < 4; ++i) {
         SlotRow *row = state->row(letters[i]);
         const int rowTop = top + 210 + 160 * i;
-        auto inCard = [card](QWidget *w) {
-            return QRect(w->mapTo(card, QPoint(0, 0)), w->size());
-        };
+        auto inCard = [card](QWidget *w) { return QRect(w->mapTo(card, QPoint(0, 0)), w->size()); };
         QCOMPARE(inCard(row), QRect(0, rowTop, width, 142));
         QCOMPARE(inCard(row->imageArea()), QRect(80, rowTop, 265, 142));
         QCOMPARE(inCard(row->textBox()), QRect(345, rowTop, 250, 142));
@@ -216,8 +213,8 @@ void CardPageTest::shortWindowScrolls()
     rowA->imageArea()->setFocus();
     QTRY_VERIFY(rowA->imageArea()->hasFocus());
     if (how == "page down" || how == "page down in text") {
-        QWidget *target = how == "page down" ? static_cast<QWidget *>(rowA->imageArea())
-                                             : rowA->textField();
+        QWidget *target =
+            how == "page down" ? static_cast<QWidget *>(rowA->imageArea()) : rowA->textField();
         target->setFocus();
         QTest::keyClick(target, Qt::Key_PageDown);
         QVERIFY(target->hasFocus());

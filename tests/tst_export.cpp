@@ -4,9 +4,9 @@
 #include "card/MenuTextField.h"
 #include "export/CaptureController.h"
 #include "export/FileWriter.h"
-#include "picture/PngEncoder.h"
 #include "export/PreviewOverlay.h"
 #include "export/PreviewPicture.h"
+#include "picture/PngEncoder.h"
 #include "platform/diagnostics/Failure.h"
 #include "ui/ActionButton.h"
 #include "ui/SaveNote.h"
@@ -32,8 +32,8 @@ namespace {
 qreal runRatio()
 {
     return qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-        : 1.0;
+               ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+               : 1.0;
 }
 
 QWidget *filledBox(QWidget *parent, const QRect &geometry, const QColor &colour)
@@ -57,15 +57,13 @@ std::unique_ptr<QWidget> shownWindow(QSize size)
     return window;
 }
 
-template<typename T>
-bool finishes(const QFuture<T> &future)
+template <typename T> bool finishes(const QFuture<T> &future)
 {
     return QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
 }
 
 // The text of the Failure a finished future holds, or "" when it holds none.
-template<typename T>
-QString failureText(QFuture<T> future)
+template <typename T> QString failureText(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -111,7 +109,6 @@ QToolButton *backButton(QWidget *overlay)
     }
     return nullptr;
 }
-
 
 enum class Missing { NeverBound, Hidden, Deleted, WindowNotShown };
 enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge, WorkingDirectoryGone };
@@ -199,7 +196,13 @@ void ExportTest::captureSizes_data()
     QTest::addColumn<QSize>("logical");
     QTest::addColumn<QSize>("pixels");
 
-    struct Row { const char *name; qreal ratio; QSize logical; QSize pixels; };
+    struct Row
+    {
+        const char *name;
+        qreal ratio;
+        QSize logical;
+        QSize pixels;
+    };
     const Row rows[] = {
         {"100% 800x600", 1.0, {800, 600}, {800, 600}},
         {"100% 801x603", 1.0, {801, 603}, {801, 603}},
@@ -290,7 +293,11 @@ void ExportTest::capturePixels()
         }
     }
 
-    struct Sample { QPoint pixel; QColor colour; };
+    struct Sample
+    {
+        QPoint pixel;
+        QColor colour;
+    };
     const int w = image.width(), h = image.height();
     const int splitX = qRound(400 * r), splitY = qRound(500 * r); // whole pixels here
     const Sample samples[] = {
@@ -299,12 +306,12 @@ void ExportTest::capturePixels()
         {{splitX, 10}, blue},
         {{10, splitY - 1}, red},
         {{10, splitY}, green},
-        {{w - 1, 0}, blue},                   // last column, top
+        {{w - 1, 0}, blue}, // last column, top
         {{w - 1, splitY - 1}, blue},
-        {{w - 1, h - 1}, green},              // corner
-        {{0, h - 1}, green},                  // last row
+        {{w - 1, h - 1}, green}, // corner
+        {{0, h - 1}, green},     // last row
         {{splitX + 5, h - 1}, green},
-        {{w - 2, h - 2}, green},              // where the button lies over it
+        {{w - 2, h - 2}, green}, // where the button lies over it
     };
     for (const Sample &s : samples) {
         QVERIFY2(image.pixelColor(s.pixel) == s.colour,
@@ -364,7 +371,8 @@ void ExportTest::captureEndsWithController()
     controller->bind(region);
     QFuture<std::optional<CapturedCard>> future = controller->capture();
     bool continued = false;
-    auto after = future.then([&continued](const std::optional<CapturedCard> &) { continued = true; });
+    auto after =
+        future.then([&continued](const std::optional<CapturedCard> &) { continued = true; });
 
     // Nothing of a pending capture outlives its handle.
     controller.reset();
@@ -431,7 +439,8 @@ void ExportTest::previewCoversWindow()
 
     bool titled = false;
     for (const QLabel *label : overlay->findChildren<QLabel *>())
-        titled |= label->text() == QStringLiteral("Captured widget screenshot") && label->isVisible();
+        titled |=
+            label->text() == QStringLiteral("Captured widget screenshot") && label->isVisible();
     QVERIFY(titled);
     QToolButton *back = backButton(overlay);
     QVERIFY(back);
@@ -451,8 +460,7 @@ void ExportTest::previewCoversWindow()
     const QImage shot = argb(window->grab().toImage());
     const qreal r = runRatio();
     QCOMPARE(shot.pixelColor(int(450 * r), int(4 * r)), QColor(0xFF9800));
-    QCOMPARE(shot.pixelColor(int(5 * r), int(300 * r)),
-             overlay->palette().color(QPalette::Window));
+    QCOMPARE(shot.pixelColor(int(5 * r), int(300 * r)), overlay->palette().color(QPalette::Window));
     QCOMPARE(closed.isFinished(), false);
 }
 
@@ -496,9 +504,10 @@ void ExportTest::previewPicture_data()
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<QRect>("shown"); // in the area below the bar, 800x544
 
-    QTest::newRow("small: own size, centred") << QSize(400, 200) << 1.0 << QRect(200, 172, 400, 200);
-    QTest::newRow("125% picture: 1000 px show 800") << QSize(1000, 500) << 1.25
-                                                      << QRect(0, 72, 800, 400);
+    QTest::newRow("small: own size, centred")
+        << QSize(400, 200) << 1.0 << QRect(200, 172, 400, 200);
+    QTest::newRow("125% picture: 1000 px show 800")
+        << QSize(1000, 500) << 1.25 << QRect(0, 72, 800, 400);
     QTest::newRow("too wide: reduced") << QSize(2000, 500) << 1.0 << QRect(0, 172, 800, 200);
     QTest::newRow("too tall: reduced") << QSize(1000, 1088) << 1.0 << QRect(150, 0, 500, 544);
     QTest::newRow("200% too big: reduced") << QSize(3200, 2176) << 2.0 << QRect(0, 0, 800, 544);
@@ -651,17 +660,17 @@ void ExportTest::writeFailure_data()
     QTest::newRow("directory missing") << WriteFault::MissingDirectory << QString();
     QTest::newRow("parent is a file") << WriteFault::ParentIsFile << QString();
 #else
-    QTest::newRow("directory missing") << WriteFault::MissingDirectory
-                                       << QStringLiteral("No such file or directory");
-    QTest::newRow("parent is a file") << WriteFault::ParentIsFile
-                                      << QStringLiteral("Not a directory");
+    QTest::newRow("directory missing")
+        << WriteFault::MissingDirectory << QStringLiteral("No such file or directory");
+    QTest::newRow("parent is a file")
+        << WriteFault::ParentIsFile << QStringLiteral("Not a directory");
 #endif
 #ifdef Q_OS_UNIX
     // Windows keeps a working directory from being removed.
-    QTest::newRow("working directory removed") << WriteFault::WorkingDirectoryGone
-                                               << QStringLiteral("working directory");
-    QTest::newRow("file too large, old file kept") << WriteFault::FileTooLarge
-                                                   << QStringLiteral("File too large");
+    QTest::newRow("working directory removed")
+        << WriteFault::WorkingDirectoryGone << QStringLiteral("working directory");
+    QTest::newRow("file too large, old file kept")
+        << WriteFault::FileTooLarge << QStringLiteral("File too large");
 #endif
 }
 
@@ -723,7 +732,8 @@ void ExportTest::writeFailure()
 #endif
 
     const QString text = failureText(written);
-    QVERIFY2(text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")), qPrintable(text));
+    QVERIFY2(text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")),
+             qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
 
     if (fault == WriteFault::FileTooLarge) {

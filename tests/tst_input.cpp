@@ -589,7 +589,8 @@ void InputTest::textIsCapped()
     const WarningRecorder warnings;
 
     if (way == "paste" || way == "paste small") {
-        QGuiApplication::clipboard()->setText(way == "paste" ? megabyte : QStringLiteral(", met brood"));
+        QGuiApplication::clipboard()->setText(way == "paste" ? megabyte
+                                                             : QStringLiteral(", met brood"));
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     } else if (way == "drop") {
         QMimeData data;

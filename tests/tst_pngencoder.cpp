@@ -90,14 +90,15 @@ void PngEncoderTest::decodesToTheSamePixels_data()
     QTest::newRow("odd width 3x5") << photo(QSize(3, 5)) << false;
     QTest::newRow("one column") << photo(QSize(1, 31)) << false;
     QTest::newRow("one row") << photo(QSize(333, 1)) << false;
-    QTest::newRow("odd width 1601x7 RGB888") << converted(photo(QSize(1601, 7)), QImage::Format_RGB888)
-                                             << false;
+    QTest::newRow("odd width 1601x7 RGB888")
+        << converted(photo(QSize(1601, 7)), QImage::Format_RGB888) << false;
     QTest::newRow("photo 1203x901") << photo(QSize(1203, 901)) << false;
     QTest::newRow("flat card 1600x1788") << card(QSize(1600, 1788)) << false;
     QTest::newRow("flat card at ratio 1.25, 1001x1118") << card(QSize(1001, 1118)) << false;
     QTest::newRow("alpha 257x300") << translucent(QSize(257, 300)) << true;
     QTest::newRow("alpha in a large picture") << translucent(QSize(1500, 1100)) << true;
-    QTest::newRow("grayscale") << converted(photo(QSize(65, 33)), QImage::Format_Grayscale8) << false;
+    QTest::newRow("grayscale") << converted(photo(QSize(65, 33)), QImage::Format_Grayscale8)
+                               << false;
     QTest::newRow("indexed with alpha") << indexed << true;
 }
 

@@ -21,8 +21,8 @@ void MyHomePageState::ON_PrintCard()
         .then(this,
               [this](const std::optional<CapturedCard> &card) {
                   if (!card) {
-                      throw Failure(QStringLiteral(
-                          "No picture of the card: the card area is not on screen"));
+                      throw Failure(
+                          QStringLiteral("No picture of the card: the card area is not on screen"));
                   }
                   // The preview shows the rendered picture while it is encoded;
                   // the save waits for the encoding too.
@@ -52,7 +52,7 @@ QFuture<void> MyHomePageState::doSaveCapturedWidget(const QByteArray &png)
     // The folder the writer resolves the name against, at this moment.
     const QString folder = QDir::currentPath();
     // The note only for a file written and closed; the page may be gone by then.
-    return HandOff::then(writeFileReplacing(fileName, png), m_page, [page = m_page, fileName, folder] {
-        SaveNote::on(page)->showSaved(fileName, folder);
-    });
+    return HandOff::then(
+        writeFileReplacing(fileName, png), m_page,
+        [page = m_page, fileName, folder] { SaveNote::on(page)->showSaved(fileName, folder); });
 }

@@ -91,8 +91,9 @@ void deflateBand(const QImage &image, bool withAlpha, Band &band)
     stream.next_out = reinterpret_cast<Bytef *>(band.deflated.data());
     stream.avail_out = uInt(band.deflated.size());
     const int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool complete = band.last ? result == Z_STREAM_END
-                                    : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    const bool complete = band.last
+                              ? result == Z_STREAM_END
+                              : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     band.deflated.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
     if (!complete)
@@ -106,8 +107,8 @@ std::vector<Band> deflateBands(const QImage &image, bool withAlpha, int threads)
 {
     const qsizetype rowBytes = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
     const qsizetype total = rowBytes * image.height();
-    int count = int(qBound(qsizetype(1), total / minimumBandBytes,
-                           qsizetype(QThread::idealThreadCount())));
+    int count =
+        int(qBound(qsizetype(1), total / minimumBandBytes, qsizetype(QThread::idealThreadCount())));
     count = qMin(count, image.height());
 
     std::vector<Band> bands(static_cast<size_t>(count));
@@ -181,7 +182,8 @@ QByteArray encodePng(const QImage &image, int threads)
     }
     bool withAlpha = false;
     std::vector<Band> bands = deflateBands(pixels, withAlpha, threads);
-    const bool opaque = std::all_of(bands.begin(), bands.end(), [](const Band &b) { return b.opaque; });
+    const bool opaque =
+        std::all_of(bands.begin(), bands.end(), [](const Band &b) { return b.opaque; });
     if (!opaque) {
         withAlpha = true;
         if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
@@ -192,9 +194,9 @@ QByteArray encodePng(const QImage &image, int threads)
     QByteArray header;
     appendBigEndian(header, quint32(image.width()));
     appendBigEndian(header, quint32(image.height()));
-    header.append(char(8));                   // bits per channel
-    header.append(char(withAlpha ? 6 : 2));   // RGBA or RGB
-    header.append(3, char(0));                // deflate, adaptive filters, no interlace
+    header.append(char(8));                 // bits per channel
+    header.append(char(withAlpha ? 6 : 2)); // RGBA or RGB
+    header.append(3, char(0));              // deflate, adaptive filters, no interlace
 
     QByteArray stream;
     qsizetype size = 6;
