@@ -25,9 +25,10 @@ void MyHomePageState::ON_PrintCard()
                           QStringLiteral("No picture of the card: the card area is not on screen"));
                   }
                   // The preview shows the rendered picture while it is encoded;
-                  // the save waits for the encoding too.
+                  // the save waits for the encoding too, on the UI thread, so
+                  // that unwrap() never attaches to a future a worker finishes.
                   return doShowCapturedWidget(m_page, *card)
-                      .then(this, [png = card->png] { return png; })
+                      .then(this, [png = HandOff::onUiThread(card->png)] { return png; })
                       .unwrap()
                       .then(this,
                             [this](const QByteArray &bytes) { return doSaveCapturedWidget(bytes); })

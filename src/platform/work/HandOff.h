@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QtConcurrent>
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -85,6 +86,19 @@ template <typename T> void settle(QPromise<T> &promise, QFuture<T> finished)
         promise.setException(std::current_exception());
     }
     promise.finish();
+}
+
+// The outcome of future, reached on the UI thread: continuations attached to
+// the returned future on the UI thread cannot race the worker thread that
+// finishes future. Call it on the UI thread.
+template <typename T> QFuture<T> onUiThread(const QFuture<T> &future)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> reached = promise->future();
+    whenFinished(future, qApp,
+                 [promise](const QFuture<T> &finished) { settle(*promise, finished); });
+    return reached;
 }
 
 } // namespace HandOff
