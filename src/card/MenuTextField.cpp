@@ -1,6 +1,7 @@
 #include "card/MenuTextField.h"
 
 #include "card/PastedData.h"
+#include "ui/Theme.h"
 
 #include <QDebug>
 #include <QInputMethodEvent>
@@ -14,9 +15,7 @@
 
 MenuTextField::MenuTextField(const QString &hint, QWidget *parent) : QPlainTextEdit(parent)
 {
-    QFont f = font();
-    f.setPixelSize(fontPixelSize);
-    setFont(f);
+    setFont(Theme::font(Theme::Text::SlotText, font()));
 
     setPlaceholderText(hint);
     setFrameShape(QFrame::NoFrame);

@@ -20,7 +20,6 @@ class MenuTextField : public QPlainTextEdit
     Q_OBJECT
 public:
     static constexpr int visibleLines = 5;
-    static constexpr int fontPixelSize = 14;
     static constexpr int maxLength = 2000;
 
     explicit MenuTextField(const QString &hint, QWidget *parent = nullptr);

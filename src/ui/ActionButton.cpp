@@ -56,7 +56,7 @@ void ActionButton::paintEvent(QPaintEvent *)
     // A shadow falling a little downwards, fading outwards.
     p.setPen(Qt::NoPen);
     for (int i = shadowSpread; i > 0; --i) {
-        p.setBrush(QColor(0, 0, 0, 10));
+        p.setBrush(Theme::shadowRing());
         p.drawEllipse(circle.adjusted(-i / 2.0, -i / 2.0 + 2, i / 2.0, i / 2.0 + 2));
     }
 

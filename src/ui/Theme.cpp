@@ -54,6 +54,10 @@ QFont font(Text text, const QFont &base)
         pixelSize = 22;
         weight = QFont::Bold;
         break;
+    case Text::SlotText:
+        pixelSize = 14;
+        weight = QFont::Normal;
+        break;
     case Text::NoteDetail:
         pixelSize = 13;
         weight = QFont::Normal;

@@ -40,11 +40,18 @@ inline QColor noteSecondaryText()
     return QColor(0xd0, 0xd0, 0xd0);
 }
 
+// One ring of a round action button's shadow; rings overlap to fade it out.
+inline QColor shadowRing()
+{
+    return QColor(0, 0, 0, 10);
+}
+
 // Every kind of text of the pages with a size and weight of its own.
 enum class Text {
     PageTitle,   // a title bar's title
     TitleAction, // a text button in a title bar
     SlotHeading, // "Menu A" above a slot's text
+    SlotText,    // the menu text a user types in a slot
     Note,        // what a note says
     NoteDetail,  // the folder below it
     NoteAction,  // the note's button ("Map openen")
