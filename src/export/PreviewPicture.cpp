@@ -3,12 +3,46 @@
 #include "platform/work/HandOff.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <cmath>
 
+namespace {
+
+// A label whose picture, when it fills the label at the ratio painted at,
+// is copied to the screen in device pixels: the same pixels QLabel paints,
+// but without going through the ratio's scaling, which makes Qt copy them
+// one by one (three times slower at ratio 3).
+class DevicePixelLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        // The device's: a render into an image has its own.
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QPixmap shown = pixmap();
+        const QSizeF covered = QSizeF(size()) * ratio;
+        if (shown.isNull() || frameWidth() != 0 || shown.devicePixelRatio() != ratio ||
+            covered != QSizeF(shown.size())) {
+            painter.end();
+            QLabel::paintEvent(event);
+            return;
+        }
+        painter.scale(1 / ratio, 1 / ratio);
+        const QRectF pixels(QPointF(), covered);
+        painter.drawPixmap(pixels, shown, pixels);
+    }
+};
+
+} // namespace
+
 PreviewPicture::PreviewPicture(const QImage &image, QWidget *parent)
-    : QWidget(parent), m_image(image), m_label(new QLabel(this))
+    : QWidget(parent), m_image(image), m_label(new DevicePixelLabel(this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
