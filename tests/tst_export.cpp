@@ -9,6 +9,8 @@
 #include "picture/PngEncoder.h"
 #include "platform/diagnostics/Failure.h"
 #include "ui/ActionButton.h"
+#include "ui/AfterNextFrame.h"
+#include "ui/EditingMarks.h"
 #include "ui/SaveNote.h"
 
 #include <QApplication>
@@ -113,12 +115,24 @@ QToolButton *backButton(QWidget *overlay)
 enum class Missing { NeverBound, Hidden, Deleted, WindowNotShown };
 enum class WriteFault { MissingDirectory, ParentIsFile, FileTooLarge, WorkingDirectoryGone };
 enum class PrintFault { CardHidden, WorkingDirectoryGone, EncodingFails };
+enum class FrameCase { Painted, NothingToPaint, WindowDeleted, NoWidget };
+
+// Counts its paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
 
 } // namespace
 
 Q_DECLARE_METATYPE(Missing)
 Q_DECLARE_METATYPE(WriteFault)
 Q_DECLARE_METATYPE(PrintFault)
+Q_DECLARE_METATYPE(FrameCase)
 
 class ExportTest : public QObject
 {
@@ -158,6 +172,9 @@ private slots:
     void printFailure_data();
     void printFailure();
     void previewShowsWhatIsSaved();
+    void preparedCaptureIsThePlainRender();
+    void afterNextFrameRunsOnce_data();
+    void afterNextFrameRunsOnce();
 };
 
 void ExportTest::initTestCase()
@@ -906,7 +923,7 @@ void ExportTest::previewShowsWhatIsSaved()
 
     QTest::mouseClick(state->printButton(), Qt::LeftButton);
     QTRY_VERIFY(topOverlay(window.get()));
-    const QLabel *label = topOverlay(window.get())->picture()->label();
+    QLabel *label = topOverlay(window.get())->picture()->label();
     QTRY_VERIFY(!label->pixmap().isNull());
     // Pixel for pixel: the picture at the screen's ratio, the label its size.
     const QPixmap shown = label->pixmap();
@@ -914,12 +931,137 @@ void ExportTest::previewShowsWhatIsSaved()
     const QSizeF logical = shown.deviceIndependentSize();
     QVERIFY(label->width() - logical.width() < 1 && label->height() - logical.height() < 1);
     const QImage onScreen = argb(shown.toImage());
+    // And painted as it is: the label copies it in device pixels.
+    QCOMPARE(argb(label->grab().toImage()).copy(QRect(QPoint(), onScreen.size())), onScreen);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("menu.png"))));
     const QImage saved = argb(QImage(dir.filePath(QStringLiteral("menu.png")), "PNG"));
     QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), runRatio()));
     QCOMPARE(onScreen, saved);
+}
+
+void ExportTest::preparedCaptureIsThePlainRender()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString photo = dir.filePath(QStringLiteral("schaakbord.png"));
+    QVERIFY(checkerboard({300, 200}, 1.0).save(photo));
+    auto window = CardTestSupport::showWindow({800, 950});
+    QVERIFY(window);
+    MyHomePageState *state = window->homePage()->state();
+    state->setChosenImage(QStringLiteral("A"), photo);
+    const SlotPictureView *view = state->row(QStringLiteral("A"))->imageArea();
+    QTRY_VERIFY(!view->isLoading() && !view->picture().isNull());
+    state->row(QStringLiteral("D"))->textField()->setPlainText(QStringLiteral("Dame blanche"));
+    // The caret would be hidden in both, but in neither when it is not there.
+    state->row(QStringLiteral("D"))->textField()->setFocus();
+    CardArea *area = state->cardArea();
+    QTRY_VERIFY(!area->grab().isNull());
+
+    const qreal ratio = area->devicePixelRatioF();
+    const QSize pixels = captureSize(area->size(), ratio);
+    QImage plain(pixels, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::magenta);
+    plain.setDevicePixelRatio(ratio);
+    {
+        const EditingMarks::Hidden clean(area);
+        area->render(&plain);
+    }
+
+    area->prepareCapture(pixels, ratio);
+    QImage prepared;
+    {
+        const EditingMarks::Hidden clean(area);
+        prepared = area->renderPrepared(pixels, ratio);
+    }
+    // Only where the card covers whole pixels is anything made ahead.
+    const bool whole = QSizeF(area->size()) * ratio == QSizeF(pixels);
+    QCOMPARE(prepared.isNull(), !whole);
+    if (whole) {
+        QCOMPARE(prepared.size(), pixels);
+        QCOMPARE(argb(prepared), argb(plain));
+    }
+    // Asked for another size, or twice, it has nothing.
+    area->prepareCapture(pixels, ratio);
+    QVERIFY(area->renderPrepared(pixels + QSize(1, 0), ratio).isNull());
+    QVERIFY(area->renderPrepared(pixels, ratio).isNull());
+
+    // And the capture through the controller is that same picture.
+    const auto future = state->captureController.capture();
+    QVERIFY(finishes(future));
+    QVERIFY(future.result());
+    const QImage captured = future.result()->image;
+    QCOMPARE(argb(captured.copy(QRect(QPoint(), plain.size() - QSize(!whole, !whole)))),
+             argb(plain.copy(QRect(QPoint(), plain.size() - QSize(!whole, !whole)))));
+    QCOMPARE(argb(QImage::fromData(future.result()->png.result(), "PNG")), argb(captured));
+}
+
+void ExportTest::afterNextFrameRunsOnce_data()
+{
+    QTest::addColumn<FrameCase>("frameCase");
+    QTest::newRow("after the paint") << FrameCase::Painted;
+    QTest::newRow("window not shown: at the latest") << FrameCase::NothingToPaint;
+    QTest::newRow("window deleted") << FrameCase::WindowDeleted;
+    QTest::newRow("no widget") << FrameCase::NoWidget;
+}
+
+void ExportTest::afterNextFrameRunsOnce()
+{
+    QFETCH(FrameCase, frameCase);
+    constexpr int latestMs = 300;
+    auto window = shownWindow({200, 100});
+    QVERIFY(window);
+    auto *counter = new PaintCounter;
+    counter->setParent(window.get());
+    counter->setGeometry(0, 0, 200, 100);
+    counter->show();
+    QTRY_VERIFY(counter->paints > 0);
+    QTest::qWait(50);
+    const int paintsBefore = counter->paints;
+
+    // A window that is never shown paints nothing, whatever happens around it.
+    QWidget unshown;
+    QWidget *watched = counter;
+    if (frameCase == FrameCase::NothingToPaint)
+        watched = &unshown;
+    if (frameCase == FrameCase::NoWidget)
+        watched = nullptr;
+
+    int runs = 0;
+    int paintsSeen = -1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ranAfterMs = -1;
+    afterNextFrame(watched, latestMs, [&] {
+        ++runs;
+        paintsSeen = counter ? counter->paints : -1;
+        ranAfterMs = clock.elapsed();
+    });
+    if (frameCase == FrameCase::Painted)
+        counter->update();
+    if (frameCase == FrameCase::WindowDeleted) {
+        counter = nullptr;
+        window.reset();
+    }
+    QTRY_COMPARE(runs, 1);
+    QTest::qWait(latestMs + 100);
+    QCOMPARE(runs, 1);
+    switch (frameCase) {
+    case FrameCase::Painted:
+        // Right after the paint, which it waited for.
+        QCOMPARE(paintsSeen, paintsBefore + 1);
+        QVERIFY(ranAfterMs < latestMs);
+        break;
+    case FrameCase::NothingToPaint:
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(ranAfterMs >= latestMs * 0.94, qPrintable(QString::number(ranAfterMs)));
+        break;
+    case FrameCase::WindowDeleted:
+    case FrameCase::NoWidget:
+        QVERIFY(ranAfterMs < latestMs);
+        break;
+    }
 }
 
 QTEST_MAIN(ExportTest)

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 #include <QtMath>
 
 namespace {
@@ -33,6 +35,15 @@ CardBackground::Part backgroundPart(QSizeF area, qreal ratio)
     part.firstRow = qMax(0, qFloor(-target.top() / row) - 1);
     part.endRow = qMin(part.pixels.height(), qCeil((area.height() - target.top()) / row) + 1);
     return part;
+}
+
+// Where the kept rows of the template are drawn, when the whole template
+// covers target.
+QRectF partRect(const QRectF &target, const CardBackground::Part &part, QSize kept)
+{
+    const qreal row = rowHeight(target, part);
+    return QRectF(target.left(), target.top() + part.firstRow * row, target.width(),
+                  kept.height() * row);
 }
 
 } // namespace
@@ -85,16 +96,62 @@ void CardArea::paintEvent(QPaintEvent *event)
         // Only the part of the template that shows, at the size it is drawn
         // at, is kept: decoded once per size.
         m_part = part;
-        m_scaled = QPixmap::fromImage(CardBackground::take(part));
+        m_template = CardBackground::take(part);
+        m_scaled = QPixmap::fromImage(m_template);
     }
+    if (m_templateDrawn)
+        return;
     painter.setClipRect(event->rect());
     if (m_scaled.isNull()) {
         painter.fillRect(rect(), Qt::white);
     } else {
-        // Where those rows are when the whole template covers target.
-        const qreal row = rowHeight(target, m_part);
-        painter.drawPixmap(QRectF(target.left(), target.top() + m_part.firstRow * row,
-                                  target.width(), m_scaled.height() * row),
-                           m_scaled, QRectF(QPointF(), m_scaled.size()));
+        painter.drawPixmap(partRect(target, m_part, m_scaled.size()), m_scaled,
+                           QRectF(QPointF(), m_scaled.size()));
     }
+}
+
+void CardArea::prepareCapture(QSize pixels, qreal ratio)
+{
+    m_canvas = {};
+    // Only the way the last paint drew the template at this ratio, over
+    // every pixel of the image (no partly covered edge pixels to fill).
+    if (m_template.isNull() || !(m_part == backgroundPart(size(), ratio)) ||
+        QSizeF(size()) * ratio != QSizeF(pixels))
+        return;
+    const QRectF area(rect());
+    const QRectF drawn =
+        partRect(backgroundRect(CardBackground::templateSize(), size()), m_part, m_template.size());
+    // What paintEvent does to a fresh image, painted with the same calls.
+    m_canvas = {pixels, ratio, QtConcurrent::run([pixels, ratio, area, drawn, image = m_template] {
+                    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+                    if (canvas.isNull())
+                        return canvas;
+                    canvas.setDevicePixelRatio(ratio);
+                    QPainter painter(&canvas);
+                    painter.setClipRect(area);
+                    painter.drawImage(drawn, image, QRectF(QPointF(), image.size()));
+                    return canvas;
+                })};
+}
+
+QImage CardArea::renderPrepared(QSize pixels, qreal ratio)
+{
+    Canvas canvas = std::exchange(m_canvas, {});
+    if (canvas.pixels != pixels || canvas.ratio != ratio || !canvas.image.isValid() ||
+        !(m_part == backgroundPart(size(), ratio)))
+        return {};
+    QImage image;
+    try {
+        // Made long before, while the capture waited: this rarely waits.
+        // Taken, not copied: a shared image would be copied whole when
+        // painted on.
+        image = canvas.image.takeResult();
+    } catch (const std::exception &) {
+        return {}; // the plain render tries again, and says why it cannot
+    }
+    if (image.isNull())
+        return image;
+    const QScopedValueRollback<bool> templateDrawn(m_templateDrawn, true);
+    render(&image);
+    return image;
 }

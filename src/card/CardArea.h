@@ -1,7 +1,10 @@
 #pragma once
 
 #include "card/CardBackground.h"
+#include "export/PreparedCapture.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -12,8 +15,8 @@ class SlotRow;
 // and centred, with the column of slot rows over it. The column is 850
 // tall (210 above row A, 18 below each row), follows the area's width and
 // is centred vertically; when the area is shorter it is cut evenly above
-// and below.
-class CardArea : public QWidget
+// and below. A capture finds the template already drawn by a worker.
+class CardArea : public QWidget, public PreparedCapture
 {
     Q_OBJECT
 public:
@@ -34,6 +37,11 @@ public:
     // primary screen, so that the first paint finds it ready.
     static void prepareBackground(QSizeF area);
 
+    // The template drawn into the capture's image on a worker while the
+    // capture waits; the render on the UI thread then paints the rest.
+    void prepareCapture(QSize pixels, qreal ratio) override;
+    QImage renderPrepared(QSize pixels, qreal ratio) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -41,7 +49,18 @@ protected:
 private:
     // What the last paint showed of the template, kept for repaints.
     CardBackground::Part m_part;
+    QImage m_template;
     QPixmap m_scaled;
+
+    // The capture image being prepared, for its size and ratio.
+    struct Canvas
+    {
+        QSize pixels;
+        qreal ratio = 0;
+        QFuture<QImage> image;
+    };
+    Canvas m_canvas;
+    bool m_templateDrawn = false; // while rendering into a prepared canvas
     QWidget *m_column;
     QVBoxLayout *m_rows;
 };

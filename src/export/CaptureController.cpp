@@ -1,13 +1,17 @@
 #include "export/CaptureController.h"
 
+#include "export/PreparedCapture.h"
 #include "picture/PngEncoder.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "ui/AfterNextFrame.h"
 #include "ui/EditingMarks.h"
 
 #include <QDebug>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QWidget>
 #include <QtConcurrent>
 #include <cmath>
@@ -18,6 +22,9 @@ namespace {
 // Products that miss a whole number only by floating-point noise (800 x 1.1)
 // count as that number; real fractions of widget sizes are far larger.
 constexpr qreal roundingNoise = 1e-6;
+
+// When the window paints nothing after a capture, the encoding starts anyway.
+constexpr int encodeAtLatestMs = 100;
 
 int roundUp(qreal pixels)
 {
@@ -48,11 +55,43 @@ void extendToPartialEdges(QImage &image)
     }
 }
 
-// The PNG of image, made on a worker by encoder. Running out of memory is a
-// failure with its own text, like every other.
-QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder)
+// A go-ahead from the UI thread that a worker waits for, at most some time.
+class GoAhead
 {
-    return QtConcurrent::run([image, encoder] {
+public:
+    void give()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_given = true;
+        m_changed.wakeAll();
+    }
+    void await(int latestMs)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QDeadlineTimer deadline(latestMs);
+        while (!m_given && !deadline.hasExpired())
+            m_changed.wait(&m_mutex, deadline);
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_given = false;
+};
+
+// The PNG of image, made on a worker by encoder once window has painted its
+// next frame: the preview that opens now gets both cores for its first paint,
+// and the encoding runs while it is on screen. The worker waits for that
+// itself, at most encodeAtLatestMs, so that nothing needs the UI thread to
+// get it going. Running out of memory is a failure with its own text, like
+// every other.
+QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder,
+                                   QWidget *window)
+{
+    auto goAhead = std::make_shared<GoAhead>();
+    afterNextFrame(window, encodeAtLatestMs, [goAhead] { goAhead->give(); });
+    return QtConcurrent::run([image, encoder, goAhead] {
+        goAhead->await(encodeAtLatestMs);
         try {
             return encoder(image);
         } catch (const Failure &) {
@@ -69,6 +108,12 @@ QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController:
 QByteArray encodeLeavingACore(const QImage &image)
 {
     return encodePng(image, qMax(1, QThread::idealThreadCount() - 1));
+}
+
+// The ratio a region is captured at: its screen's, once it has a window.
+qreal regionRatio(const QWidget *region)
+{
+    return region->window()->windowHandle() ? region->devicePixelRatioF() : 1.0;
 }
 
 } // namespace
@@ -111,6 +156,12 @@ QFuture<std::optional<CapturedCard>> CaptureController::capture()
 {
     auto promise = std::make_shared<CapturePromise>();
     promise->start();
+    // What the region can make ahead, it makes while the capture waits.
+    if (auto *prepared = dynamic_cast<PreparedCapture *>(m_region.data());
+        prepared && m_region->isVisible()) {
+        const qreal ratio = regionRatio(m_region);
+        prepared->prepareCapture(captureSize(m_region->size(), ratio), ratio);
+    }
     // Let the page finish what it is painting: a short wait, then one more
     // turn of the event loop. Every pending step is owned by this handle, so
     // should it go away meanwhile, the future is cancelled at that moment.
@@ -149,7 +200,7 @@ void CaptureController::renderAndEncode(const std::shared_ptr<CapturePromise> &p
     std::exception_ptr failure;
     try {
         if (std::optional<QImage> image = renderRegion()) {
-            card = CapturedCard{*image, encodeOnWorker(*image, m_encoder), {}};
+            card = CapturedCard{*image, encodeOnWorker(*image, m_encoder, m_region), {}};
             // The same moment as the picture: nothing can change in between.
             if (m_contentSnapshot)
                 card->content = m_contentSnapshot();
@@ -178,33 +229,44 @@ std::optional<QImage> CaptureController::renderRegion() const
     if (!region || !region->isVisible() || region->rect().isEmpty())
         return std::nullopt;
 
-    const qreal ratio = region->window()->windowHandle() ? region->devicePixelRatioF() : 1.0;
+    const qreal ratio = regionRatio(region);
     const QSize size = captureSize(region->size(), ratio);
+    const QSizeF painted = QSizeF(region->size()) * ratio;
+    const bool partialEdges = size.width() > painted.width() || size.height() > painted.height();
+    const bool opaque = region->testAttribute(Qt::WA_OpaquePaintEvent);
+    QImage image;
+    {
+        const EditingMarks::Hidden clean(region);
+        if (auto *prepared = dynamic_cast<PreparedCapture *>(region))
+            image = prepared->renderPrepared(size, ratio);
+        if (image.isNull())
+            image = renderPlain(region, size, ratio, partialEdges || !opaque);
+    }
+    if (partialEdges)
+        extendToPartialEdges(image);
+    else if (opaque)
+        // Every pixel was painted by a region that paints all of itself
+        // opaquely: said so without touching them, the preview copies the
+        // picture to the screen instead of blending it, and the encoder does
+        // not look for transparent pixels.
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QImage CaptureController::renderPlain(QWidget *region, QSize size, qreal ratio, bool fill)
+{
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         throw Failure(QStringLiteral("Cannot make a %1x%2 picture of the card area")
                           .arg(size.width())
                           .arg(size.height()));
     }
-    const QSizeF painted = QSizeF(region->size()) * ratio;
-    const bool partialEdges = size.width() > painted.width() || size.height() > painted.height();
     // Filled first: rendering does not touch pixels that the region covers
     // less than half. A region that paints all of itself (the card) covers
     // every pixel when there are no such edges: filling would be lost work.
-    if (partialEdges || !region->testAttribute(Qt::WA_OpaquePaintEvent))
+    if (fill)
         image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
-    {
-        const EditingMarks::Hidden clean(region);
-        region->render(&image);
-    }
-    if (partialEdges)
-        extendToPartialEdges(image);
-    else if (region->testAttribute(Qt::WA_OpaquePaintEvent))
-        // Every pixel was painted by a region that paints all of itself
-        // opaquely: said so without touching them, the preview copies the
-        // picture to the screen instead of blending it, and the encoder does
-        // not look for transparent pixels.
-        image.reinterpretAsFormat(QImage::Format_RGB32);
+    region->render(&image);
     return image;
 }

@@ -50,7 +50,9 @@ public:
     void setContentSnapshot(std::function<CardContent()> snapshot);
 
     // After 10 ms and one more turn of the event loop: the region rendered,
-    // its PNG encoding under way on a worker (the card's png), or
+    // with its PNG encoding (the card's png), which a worker starts once the
+    // window has painted its next frame (the preview, opened meanwhile) or
+    // after 100 ms at the latest, or
     // std::nullopt when the region is gone or not on screen. The future
     // finishes on the turn after the render, without waiting for the
     // encoding. A failure of the render arrives as a Failure; one of the
@@ -63,6 +65,7 @@ private:
     void renderWhenSettled(const std::shared_ptr<CapturePromise> &promise, QDeadlineTimer deadline);
     void renderAndEncode(const std::shared_ptr<CapturePromise> &promise);
     std::optional<QImage> renderRegion() const;
+    static QImage renderPlain(QWidget *region, QSize size, qreal ratio, bool fill);
 
     QPointer<QWidget> m_region;
     std::function<QStringList()> m_pendingWork;
