@@ -969,14 +969,18 @@ void ExportTest::preparedCaptureIsThePlainRender()
         area->render(&plain);
     }
 
-    area->prepareCapture(pixels, ratio);
+    // Only where the card covers whole pixels is anything made ahead; a
+    // worker that has not started on it yet is not waited for, hence a few
+    // tries on a busy machine.
+    const bool whole = QSizeF(area->size()) * ratio == QSizeF(pixels);
     QImage prepared;
-    {
+    for (int attempt = 1; attempt <= 10 && (attempt == 1 || (whole && prepared.isNull()));
+         ++attempt) {
+        area->prepareCapture(pixels, ratio);
+        QTest::qWait(20 * attempt);
         const EditingMarks::Hidden clean(area);
         prepared = area->renderPrepared(pixels, ratio);
     }
-    // Only where the card covers whole pixels is anything made ahead.
-    const bool whole = QSizeF(area->size()) * ratio == QSizeF(pixels);
     QCOMPARE(prepared.isNull(), !whole);
     if (whole) {
         QCOMPARE(prepared.size(), pixels);

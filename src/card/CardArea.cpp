@@ -137,12 +137,13 @@ void CardArea::prepareCapture(QSize pixels, qreal ratio)
 QImage CardArea::renderPrepared(QSize pixels, qreal ratio)
 {
     Canvas canvas = std::exchange(m_canvas, {});
+    // One that a worker has not even started is not waited for (Qt would
+    // make it right here, on the UI thread): the plain render costs less.
     if (canvas.pixels != pixels || canvas.ratio != ratio || !canvas.image.isValid() ||
-        !(m_part == backgroundPart(size(), ratio)))
+        !canvas.image.isStarted() || !(m_part == backgroundPart(size(), ratio)))
         return {};
     QImage image;
     try {
-        // Made long before, while the capture waited: this rarely waits.
         // Taken, not copied: a shared image would be copied whole when
         // painted on.
         image = canvas.image.takeResult();

@@ -167,6 +167,8 @@ QFuture<std::optional<CapturedCard>> CaptureController::capture()
     // should it go away meanwhile, the future is cancelled at that moment.
     auto *wait = new QTimer(this);
     wait->setSingleShot(true);
+    // To the millisecond: a coarse timer may add a millisecond or two.
+    wait->setTimerType(Qt::PreciseTimer);
     connect(wait, &QTimer::timeout, this, [this, wait, promise] {
         wait->deleteLater();
         QMetaObject::invokeMethod(
