@@ -1047,6 +1047,8 @@ void ExportTest::afterNextFrameRunsOnce()
     if (frameCase == FrameCase::WindowDeleted) {
         counter = nullptr;
         window.reset();
+        // Timed from the deletion, which takes a while on some systems.
+        clock.restart();
     }
     QTRY_COMPARE(runs, 1);
     QTest::qWait(latestMs + 100);
