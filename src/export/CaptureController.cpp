@@ -8,10 +8,9 @@
 #include "ui/EditingMarks.h"
 
 #include <QDebug>
-#include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
-#include <QWaitCondition>
 #include <QWidget>
 #include <QtConcurrent>
 #include <cmath>
@@ -55,30 +54,6 @@ void extendToPartialEdges(QImage &image)
     }
 }
 
-// A go-ahead from the UI thread that a worker waits for, at most some time.
-class GoAhead
-{
-public:
-    void give()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_given = true;
-        m_changed.wakeAll();
-    }
-    void await(int latestMs)
-    {
-        QMutexLocker lock(&m_mutex);
-        const QDeadlineTimer deadline(latestMs);
-        while (!m_given && !deadline.hasExpired())
-            m_changed.wait(&m_mutex, deadline);
-    }
-
-private:
-    QMutex m_mutex;
-    QWaitCondition m_changed;
-    bool m_given = false;
-};
-
 // The PNG of image, made on a worker by encoder once window has painted its
 // next frame: the preview that opens now gets both cores for its first paint,
 // and the encoding runs while it is on screen. The worker waits for that
@@ -88,10 +63,10 @@ private:
 QFuture<QByteArray> encodeOnWorker(const QImage &image, const CaptureController::Encoder &encoder,
                                    QWidget *window)
 {
-    auto goAhead = std::make_shared<GoAhead>();
-    afterNextFrame(window, encodeAtLatestMs, [goAhead] { goAhead->give(); });
+    auto goAhead = std::make_shared<QSemaphore>();
+    afterNextFrame(window, encodeAtLatestMs, [goAhead] { goAhead->release(); });
     return QtConcurrent::run([image, encoder, goAhead] {
-        goAhead->await(encodeAtLatestMs);
+        goAhead->tryAcquire(1, encodeAtLatestMs);
         try {
             return encoder(image);
         } catch (const Failure &) {
