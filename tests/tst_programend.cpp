@@ -129,7 +129,7 @@ void ProgramEndTest::pastedFilesGoWithTheProgram()
     QStringList expected{dir.filePath("cache"), dir.filePath("tmp")};
     if (home)
         expected.insert(1, dir.filePath("cache/Dorsel menukaart"));
-    QCOMPARE(found, expected);
+    QVERIFY2(found == expected, qPrintable(found.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(ProgramEndTest)

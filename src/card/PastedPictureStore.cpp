@@ -15,6 +15,19 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+namespace {
+
+// A folder of this run only, readable by its user alone, removed with all
+// it holds when the program ends.
+QString privateFolder()
+{
+    static QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("menukaart-XXXXXX")));
+    return folder.isValid() ? folder.path() : QString();
+}
+
+} // namespace
+
 // The files a store made, shared with the writes under way: a write makes
 // its file only while the store is open, and the store removes every file
 // it knows of when it closes, whichever thread is still writing to it.
@@ -39,6 +52,22 @@ struct PastedPictureLedger
         }
         files.insert(file.fileName(), false);
         return true;
+    }
+
+    // Makes the folder for a new file: the one wanted or, where that cannot
+    // be made, the private one. Empty when neither can be made, and when the
+    // store has closed (then with *gone set): the private folder goes at the
+    // program's end, after the store, and a write that starts that late must
+    // not make it again.
+    QString makeFolder(const QString &wanted, bool *gone)
+    {
+        const QMutexLocker locker(&lock);
+        *gone = closed;
+        if (closed)
+            return {};
+        if (!wanted.isEmpty() && QDir().mkpath(wanted))
+            return wanted;
+        return privateFolder();
     }
 
     // A file whose write failed goes at once.
@@ -81,15 +110,6 @@ bool homeless()
 #else
     return true;
 #endif
-}
-
-// A folder of this run only, readable by its user alone, removed with all
-// it holds when the program ends.
-QString privateFolder()
-{
-    static QTemporaryDir folder(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("menukaart-XXXXXX")));
-    return folder.isValid() ? folder.path() : QString();
 }
 
 QString shown(const QString &path)
@@ -178,9 +198,10 @@ QImage decoded(const QByteArray &encoded, const QByteArray &format, QString *err
 Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage image,
              const QByteArray &encoded, const QByteArray &format)
 {
-    QString folder = folderWanted;
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        folder = privateFolder();
+    bool gone = false;
+    const QString folder = ledger.makeFolder(folderWanted, &gone);
+    if (gone)
+        return {}; // the store has gone: nothing to keep
     if (folder.isEmpty()) {
         return {{},
                 QStringLiteral("Cannot keep the pasted picture: cannot make the folder %1")
