@@ -250,10 +250,11 @@ private slots:
         QTest::addColumn<QString>("ran");
         QTest::addColumn<QStringList>("arguments");
 
+        // The filters' names as before, their patterns for any letter case.
         const QStringList zenityArgs{"--file-selection", "--title", "",
-                                     "--file-filter=*.jpg *.png"};
+                                     "--file-filter=*.jpg *.png | *.[jJ][pP][gG] *.[pP][nN][gG]"};
         const QStringList kdialogArgs{"--title", "", "--getopenfilename", ".",
-                                      "JPG File, PNG File (*.jpg *.png)"};
+                                      "JPG File, PNG File (*.jpg *.JPG *.png *.PNG)"};
         const QStringList none;
         QTest::newRow("all three")
             << QStringList{"qarma", "kdialog", "zenity"} << none << "qarma" << zenityArgs;
@@ -343,13 +344,17 @@ private slots:
         QTest::newRow("zenity: one extension, title, folder")
             << "zenity" << QStringList{"jpg"} << "Kies"
             << "/home/ann" << false
-            << QStringList{"--file-selection", "--title", "Kies", "--file-filter=*.jpg",
-                           "--filename=/home/ann/"};
+            << QStringList{"--file-selection", "--title", "Kies",
+                           "--file-filter=*.jpg | *.[jJ][pP][gG]", "--filename=/home/ann/"};
         QTest::newRow("qarma: several chosen")
             << "qarma" << QStringList{"jpg", "png"} << ""
             << "" << true
-            << QStringList{"--file-selection",          "--title",    "",
-                           "--file-filter=*.jpg *.png", "--multiple", "--separator=\n"};
+            << QStringList{"--file-selection",
+                           "--title",
+                           "",
+                           "--file-filter=*.jpg *.png | *.[jJ][pP][gG] *.[pP][nN][gG]",
+                           "--multiple",
+                           "--separator=\n"};
         QTest::newRow("zenity: no extensions, no filter")
             << "zenity" << QStringList{} << ""
             << "" << false << QStringList{"--file-selection", "--title", ""};
@@ -357,12 +362,22 @@ private slots:
             << "kdialog" << QStringList{"jpg", "png", "gif"} << "Kies"
             << "/home/ann" << false
             << QStringList{"--title", "Kies", "--getopenfilename", "/home/ann",
-                           "JPG File, PNG File, GIF File (*.jpg *.png *.gif)"};
-        QTest::newRow("kdialog: several chosen")
-            << "kdialog" << QStringList{"jpg"} << ""
-            << "" << true
-            << QStringList{"--title",           "",  "--multiple",      "--separate-output",
-                           "--getopenfilename", ".", "JPG File (*.jpg)"};
+                           "JPG File, PNG File, GIF File (*.jpg *.JPG *.png *.PNG *.gif *.GIF)"};
+        // Letters in any case; what is no letter stays as it is.
+        QTest::newRow("zenity: digits and upper case asked for")
+            << "zenity" << QStringList{"MP4", "jpeg"} << ""
+            << "" << false
+            << QStringList{"--file-selection", "--title", "",
+                           "--file-filter=*.MP4 *.jpeg | *.[mM][pP]4 *.[jJ][pP][eE][gG]"};
+        QTest::newRow("kdialog: several chosen") << "kdialog" << QStringList{"jpg"} << ""
+                                                 << "" << true
+                                                 << QStringList{"--title",
+                                                                "",
+                                                                "--multiple",
+                                                                "--separate-output",
+                                                                "--getopenfilename",
+                                                                ".",
+                                                                "JPG File (*.jpg *.JPG)"};
     }
 
     void arguments()

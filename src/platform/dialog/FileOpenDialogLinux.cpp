@@ -10,14 +10,49 @@ QString globs(const QStringList &extensions)
     return QStringLiteral("*.") + extensions.join(QStringLiteral(" *."));
 }
 
-// "JPG File, PNG File (*.jpg *.png)"
+// GTK's file chooser (zenity's, and Qt's under the GTK theme) matches
+// patterns case by case, so a phone's IMG_2041.JPG needs patterns of its own.
+
+// "*.[jJ][pP][gG] *.[pP][nN][gG]": any letter case.
+QString anyCaseGlobs(const QStringList &extensions)
+{
+    QStringList globs;
+    for (const QString &extension : extensions) {
+        QString glob = QStringLiteral("*.");
+        for (const QChar c : extension)
+            glob += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper()) : c;
+        globs << glob;
+    }
+    return globs.join(QLatin1Char(' '));
+}
+
+// "*.jpg *.JPG *.png *.PNG": the two cases that cameras and systems write.
+QString lowerAndUpperGlobs(const QStringList &extensions)
+{
+    QStringList globs;
+    for (const QString &extension : extensions)
+        globs << QStringLiteral("*.") + extension.toLower()
+              << QStringLiteral("*.") + extension.toUpper();
+    return globs.join(QLatin1Char(' '));
+}
+
+// "*.jpg *.png | *.[jJ][pP][gG] *.[pP][nN][gG]": the name the filter had when it
+// was its own pattern, and behind the bar the patterns that match.
+QString zenityFilter(const QStringList &extensions)
+{
+    return globs(extensions) + QStringLiteral(" | ") + anyCaseGlobs(extensions);
+}
+
+// "JPG File, PNG File (*.jpg *.JPG *.png *.PNG)". Qt's dialog shows the
+// patterns, so they stay readable; its own dialog and KDE's match regardless
+// of case, GTK's (under the GTK theme) needs the upper-case ones.
 QString kdialogFilter(const QStringList &extensions)
 {
     QStringList names;
     for (const QString &extension : extensions)
         names << extension.toUpper();
-    return names.join(QStringLiteral(" File, ")) + QStringLiteral(" File (") + globs(extensions) +
-           QLatin1Char(')');
+    return names.join(QStringLiteral(" File, ")) + QStringLiteral(" File (") +
+           lowerAndUpperGlobs(extensions) + QLatin1Char(')');
 }
 
 } // namespace
@@ -45,7 +80,7 @@ QStringList FileOpenDialogLinux::arguments(const QString &program, const FileOpe
     // qarma and zenity share their command line.
     args << QStringLiteral("--file-selection") << QStringLiteral("--title") << request.title;
     if (filtered)
-        args << QStringLiteral("--file-filter=") + globs(request.extensions);
+        args << QStringLiteral("--file-filter=") + zenityFilter(request.extensions);
     if (request.allowMultiple)
         args << QStringLiteral("--multiple") << QStringLiteral("--separator=\n");
     // A trailing slash makes zenity open the folder rather than preselect a file.
