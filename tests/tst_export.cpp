@@ -166,6 +166,7 @@ private slots:
     void writeFailure_data();
     void writeFailure();
 
+    void printCard_data();
     void printCard();
     void captureOfAScrolledCard();
     void printTwice();
@@ -764,8 +765,21 @@ void ExportTest::writeFailure()
     QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
 }
 
+void ExportTest::printCard_data()
+{
+    QTest::addColumn<int>("key"); // 0: a click
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("click") << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
 void ExportTest::printCard()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     WorkingDirectory workingDirectory(dir.path());
@@ -773,7 +787,15 @@ void ExportTest::printCard()
     QVERIFY(window);
     MyHomePageState *state = window->homePage()->state();
 
-    QTest::mouseClick(state->printButton(), Qt::LeftButton);
+    if (key) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        state->printButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(state->printButton()->hasFocus());
+        QTest::keyClick(state->printButton(), Qt::Key(key), modifiers);
+    } else {
+        QTest::mouseClick(state->printButton(), Qt::LeftButton);
+    }
     QTRY_VERIFY(topOverlay(window.get()));
     const QImage expected = argb(CardTestSupport::render(state->cardArea()));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("menu.png"))));

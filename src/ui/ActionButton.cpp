@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,6 +33,20 @@ bool ActionButton::hitButton(const QPoint &pos) const
     const QPointF d = QPointF(pos) - QRectF(rect()).center();
     const qreal r = Theme::actionButtonSize / 2.0;
     return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+void ActionButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) ||
+        (event->modifiers() & ~Qt::KeypadModifier)) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Held down, the key presses it once.
+    if (!event->isAutoRepeat())
+        animateClick();
 }
 
 void ActionButton::enterEvent(QEnterEvent *event)
