@@ -1,5 +1,6 @@
 #include "CardTestSupport.h"
 #include "card/CardScrollArea.h"
+#include "card/HiddenLinesMarks.h"
 #include "card/MenuTextField.h"
 #include "export/CardContent.h"
 #include "export/CardPainter.h"
@@ -398,16 +399,32 @@ void CardPageTest::fieldShowsWholeLines_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("firstShown"); // counted from 1
+    // The marks beside the field on screen ("" where there is none).
+    QTest::addColumn<QString>("above");
+    QTest::addColumn<QString>("below");
 
-    QTest::newRow("5 lines, Ctrl+Home") << 5 << "Ctrl+Home" << 1;
-    QTest::newRow("5 lines, Ctrl+End") << 5 << "Ctrl+End" << 1;
-    QTest::newRow("6 lines, Ctrl+Home") << 6 << "Ctrl+Home" << 1;
-    QTest::newRow("6 lines, Ctrl+End") << 6 << "Ctrl+End" << 2;
-    QTest::newRow("12 lines, Ctrl+Home") << 12 << "Ctrl+Home" << 1;
-    QTest::newRow("12 lines, Ctrl+End") << 12 << "Ctrl+End" << 8;
-    QTest::newRow("12 lines, wheel down from the top") << 12 << "wheel" << 4;
-    QTest::newRow("12 lines, caret up from the end") << 12 << "up" << 7;
-    QTest::newRow("12 lines, click under the last whole line") << 12 << "click" << 5;
+    QTest::newRow("4 lines, Ctrl+Home") << 4 << "Ctrl+Home" << 1 << ""
+                                        << "";
+    QTest::newRow("4 lines, Ctrl+End") << 4 << "Ctrl+End" << 1 << ""
+                                       << "";
+    QTest::newRow("5 lines, Ctrl+Home") << 5 << "Ctrl+Home" << 1 << ""
+                                        << "";
+    QTest::newRow("5 lines, Ctrl+End") << 5 << "Ctrl+End" << 1 << ""
+                                       << "";
+    QTest::newRow("6 lines, Ctrl+Home") << 6 << "Ctrl+Home" << 1 << ""
+                                        << "▼ 1 regel";
+    QTest::newRow("6 lines, Ctrl+End") << 6 << "Ctrl+End" << 2 << "▲ 1 regel"
+                                       << "";
+    QTest::newRow("12 lines, Ctrl+Home") << 12 << "Ctrl+Home" << 1 << ""
+                                         << "▼ 7 regels";
+    QTest::newRow("12 lines, Ctrl+End") << 12 << "Ctrl+End" << 8 << "▲ 7 regels"
+                                        << "";
+    QTest::newRow("12 lines, wheel down from the top") << 12 << "wheel" << 4 << "▲ 3 regels"
+                                                       << "▼ 4 regels";
+    QTest::newRow("12 lines, caret up from the end") << 12 << "up" << 7 << "▲ 6 regels"
+                                                     << "▼ 1 regel";
+    QTest::newRow("12 lines, click under the last whole line") << 12 << "click" << 5 << "▲ 4 regels"
+                                                               << "▼ 3 regels";
 }
 
 void CardPageTest::fieldShowsWholeLines()
@@ -415,6 +432,8 @@ void CardPageTest::fieldShowsWholeLines()
     QFETCH(int, lines);
     QFETCH(QString, how);
     QFETCH(int, firstShown);
+    QFETCH(QString, above);
+    QFETCH(QString, below);
     auto window = showWindow({800, 950});
     QVERIFY(window);
     window->activateWindow();
@@ -517,6 +536,20 @@ void CardPageTest::fieldShowsWholeLines()
     QVERIFY(ink);
     if (ratio == qFloor(ratio))
         QCOMPARE(wordOf(lastShown - 1), first);
+
+    // The lines out of view are counted beside the field on screen, and
+    // nowhere in the capture: it is the card's without the marks.
+    HiddenLinesMarks *marks = state->row("B")->hiddenLinesMarks();
+    const auto markText = [](const QLabel *mark) {
+        return mark->isVisible() ? mark->text() : QString();
+    };
+    QCOMPARE(markText(marks->above()), above);
+    QCOMPARE(markText(marks->below()), below);
+    const QImage onScreen = render(card);
+    marks->hide();
+    QCOMPARE(render(card) != onScreen, !(above + below).isEmpty());
+    QCOMPARE(captured(state), shot);
+    marks->show();
 
     // The PDF holds the same lines, and no other.
     const QString pdf = pdfText(state);

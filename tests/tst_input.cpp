@@ -5,6 +5,7 @@
 #include "CardTestSupport.h"
 #include "CountingMimeData.h"
 #include "TestHelpers.h"
+#include "card/HiddenLinesMarks.h"
 #include "card/MenuTextField.h"
 #include "card/PastedPictureStore.h"
 #include "export/PreviewOverlay.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -84,6 +86,7 @@ private slots:
     void accessibleNames_data();
     void accessibleNames();
     void imageAreaSaysWhetherAPictureIsSet();
+    void textFieldSaysWhatIsOutOfView();
     void exportLeavesOutMarksOfEditing_data();
     void exportLeavesOutMarksOfEditing();
 
@@ -778,20 +781,70 @@ void InputTest::imageAreaSaysWhetherAPictureIsSet()
     QTRY_COMPARE(m_state->imagePathC, fixture("VIS.PNG"));
 }
 
+void InputTest::textFieldSaysWhatIsOutOfView()
+{
+    MenuTextField *field = m_state->row("C")->textField();
+    HiddenLinesMarks *marks = m_state->row("C")->hiddenLinesMarks();
+    QCOMPARE(accessible(field, QAccessible::Description), QString());
+    QVERIFY(!marks->above()->isVisible() && !marks->below()->isVisible());
+
+    // One line of eight words that each fill a row: eight rows as the owner sees them.
+    const QString word = QStringLiteral("Aardappelpureeschotel");
+    const QFontMetrics metrics(field->font());
+    const int width = field->viewport()->width() - 2 * int(field->document()->documentMargin());
+    QVERIFY(metrics.horizontalAdvance(word) < width);
+    QVERIFY(metrics.horizontalAdvance(word + QLatin1Char(' ') + word) > width);
+    field->setPlainText(QStringList(8, word).join(QLatin1Char(' ')));
+    focus(field);
+    QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_COMPARE(marks->below()->text(), QStringLiteral("▼ 3 regels"));
+    QVERIFY(marks->below()->isVisible() && !marks->above()->isVisible());
+    QCOMPARE(accessible(field, QAccessible::Description),
+             QStringLiteral("3 regels eronder niet zichtbaar"));
+    QCOMPARE(accessible(marks, QAccessible::Description),
+             QStringLiteral("3 regels eronder niet zichtbaar"));
+
+    // The caret down to the sixth row scrolls the field by one.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(field, Qt::Key_Down);
+    QTRY_COMPARE(marks->above()->text(), QStringLiteral("▲ 1 regel"));
+    QCOMPARE(marks->below()->text(), QStringLiteral("▼ 2 regels"));
+    QCOMPARE(accessible(field, QAccessible::Description),
+             QStringLiteral("1 regel erboven en 2 regels eronder niet zichtbaar"));
+    QCOMPARE(accessible(marks->above(), QAccessible::Name),
+             QStringLiteral("1 regel erboven niet zichtbaar"));
+
+    // Typed away, the marks and the words go.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTRY_VERIFY(!marks->above()->isVisible() && !marks->below()->isVisible());
+    QCOMPARE(accessible(field, QAccessible::Description), QString());
+}
+
 void InputTest::exportLeavesOutMarksOfEditing_data()
 {
     QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("letter");
     QTest::addColumn<bool>("onScreen"); // whether the card shows it on screen
 
-    QTest::newRow("caret in a text field") << "caret" << true;
-    QTest::newRow("image area focused by keyboard") << "keyboard focus" << true;
-    QTest::newRow("image area focused by a click") << "click focus" << false;
-    QTest::newRow("drop highlight") << "drag" << true;
+    QTest::newRow("caret in a text field") << "caret"
+                                           << "B" << true;
+    for (const QString &letter : letters) {
+        QTest::addRow("text field %s focused", qPrintable(letter))
+            << "field focus" << letter << true;
+        QTest::addRow("image area %s focused by keyboard", qPrintable(letter))
+            << "keyboard focus" << letter << true;
+    }
+    QTest::newRow("image area focused by a click") << "click focus"
+                                                   << "A" << false;
+    QTest::newRow("drop highlight") << "drag"
+                                    << "D" << true;
 }
 
 void InputTest::exportLeavesOutMarksOfEditing()
 {
     QFETCH(QString, mark);
+    QFETCH(QString, letter);
     QFETCH(bool, onScreen);
     QApplication::setCursorFlashTime(0); // a caret that never blinks off
     m_state->setChosenImage("A", fixture("VIS.PNG"));
@@ -803,23 +856,35 @@ void InputTest::exportLeavesOutMarksOfEditing()
     const QImage cleanExport = decoded(m_state->captureController.capture());
     QVERIFY(!cleanExport.isNull());
 
-    MenuTextField *text = m_state->row("B")->textField();
+    SlotRow *row = m_state->row(letter);
+    MenuTextField *text = row->textField();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fixture("soep.jpg"))});
-    if (mark == "caret") {
+    // Where the mark shows, in the card's coordinates: the line left of the
+    // field, the ring's left side; all of the card for the others.
+    QRect where = card->rect();
+    if (mark == "caret" || mark == "field focus") {
         focus(text);
         text->moveCursor(QTextCursor::End);
+        if (mark == "field focus")
+            where = row->textFocusLine().translated(row->mapTo(card, QPoint()));
     } else if (mark == "keyboard focus") {
-        focus(imageArea("A"));
+        focus(imageArea(letter));
+        where =
+            QRect(imageArea(letter)->mapTo(card, QPoint()), QSize(3, SlotPictureView::areaHeight));
     } else if (mark == "click focus") {
-        QTest::mouseClick(imageArea("A"), Qt::LeftButton, {}, QPoint(30, 30));
-        QTRY_COMPARE(QApplication::focusWidget(), imageArea("A"));
+        QTest::mouseClick(imageArea(letter), Qt::LeftButton, {}, QPoint(30, 30));
+        QTRY_COMPARE(QApplication::focusWidget(), imageArea(letter));
     } else {
         QDragEnterEvent enter(QPoint(10, 10), dragActions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(imageArea("D"), &enter);
+        QApplication::sendEvent(imageArea(letter), &enter);
         QVERIFY(enter.isAccepted());
     }
-    QCOMPARE(render(card) != clean, onScreen);
+    const qreal ratio = clean.devicePixelRatio();
+    const QRect pixels(
+        QPoint(qFloor(where.left() * ratio), qFloor(where.top() * ratio)),
+        QPoint(qCeil((where.right() + 1) * ratio) - 1, qCeil((where.bottom() + 1) * ratio) - 1));
+    QCOMPARE(render(card).copy(pixels) != clean.copy(pixels), onScreen);
 
     const QImage marked = decoded(m_state->captureController.capture());
     QCOMPARE(marked, cleanExport);
@@ -827,7 +892,7 @@ void InputTest::exportLeavesOutMarksOfEditing()
     QCOMPARE(render(card) != clean, onScreen);
     if (mark == "drag") {
         QDragLeaveEvent leave;
-        QApplication::sendEvent(imageArea("D"), &leave);
+        QApplication::sendEvent(imageArea(letter), &leave);
     }
     QApplication::setCursorFlashTime(1000);
 }

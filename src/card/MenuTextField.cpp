@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -33,6 +34,9 @@ MenuTextField::MenuTextField(const QString &hint, QWidget *parent) : QPlainTextE
     // Tab moves on to the next control; Enter still starts a new line.
     setTabChangesFocus(true);
     setFixedHeight(fiveLineHeight());
+
+    // Asked for on every change of text and every scroll.
+    connect(this, &QPlainTextEdit::updateRequest, this, &MenuTextField::countHiddenLines);
 }
 
 int MenuTextField::fiveLineHeight() const
@@ -141,15 +145,14 @@ void MenuTextField::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(&cut);
 }
 
-int MenuTextField::wholeLinesBottom() const
+MenuTextField::WholeLines MenuTextField::wholeLines() const
 {
     const int height = viewport()->height();
-    if (document()->isEmpty())
-        return height;
     // A line shows whole when its text ends above the viewport's bottom
     // edge: the test the editor makes when it scrolls the caret's line into
     // view, so the caret's line is always painted.
     const QPointF offset = contentOffset();
+    WholeLines whole;
     qreal bottom = 0;
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         if (!block.isVisible())
@@ -158,12 +161,43 @@ int MenuTextField::wholeLinesBottom() const
         const QTextLayout *layout = block.layout();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QRectF line = layout->lineAt(i).naturalTextRect().translated(blockTop);
-            if (line.bottom() >= height)
-                return qCeil(bottom);
+            if (line.bottom() >= height) {
+                whole.bottom = qCeil(bottom);
+                return whole;
+            }
             bottom = line.bottom();
+            // The first block's rows above the top line are scrolled out.
+            if (line.center().y() < 0)
+                continue;
+            whole.last = line.toAlignedRect();
+            if (whole.count++ == 0)
+                whole.first = whole.last;
         }
     }
-    return height;
+    whole.bottom = height;
+    return whole;
+}
+
+int MenuTextField::wholeLinesBottom() const
+{
+    return document()->isEmpty() ? viewport()->height() : wholeLines().bottom;
+}
+
+void MenuTextField::countHiddenLines()
+{
+    HiddenLines hidden;
+    if (!document()->isEmpty()) {
+        const WholeLines whole = wholeLines();
+        // The editor scrolls by rows: its scroll bar counts those above the top one.
+        hidden.above = verticalScrollBar()->value();
+        hidden.below = qMax(0, document()->lineCount() - hidden.above - whole.count);
+        hidden.firstRow = whole.first;
+        hidden.lastRow = whole.last;
+    }
+    if (hidden == m_hiddenLines)
+        return;
+    m_hiddenLines = hidden;
+    emit hiddenLinesChanged();
 }
 
 void MenuTextField::paintEvent(QPaintEvent *event)
@@ -175,6 +209,12 @@ void MenuTextField::paintEvent(QPaintEvent *event)
         return;
     QPaintEvent clipped(whole);
     QPlainTextEdit::paintEvent(&clipped);
+}
+
+void MenuTextField::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    countHiddenLines();
 }
 
 void MenuTextField::wheelEvent(QWheelEvent *event)

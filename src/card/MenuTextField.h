@@ -24,10 +24,34 @@ public:
 
     explicit MenuTextField(const QString &hint, QWidget *parent = nullptr);
 
+    // Lines as the owner sees them (each row of a wrapped line is one) that
+    // lie above and below the ones the field shows whole: no picture, PDF or
+    // print of the card holds them.
+    struct HiddenLines
+    {
+        int above = 0;
+        int below = 0;
+        // The first and the last row shown whole, in the viewport's
+        // coordinates, for what is drawn level with them.
+        QRect firstRow;
+        QRect lastRow;
+        bool operator==(const HiddenLines &other) const
+        {
+            return above == other.above && below == other.below && firstRow == other.firstRow &&
+                   lastRow == other.lastRow;
+        }
+        bool operator!=(const HiddenLines &other) const { return !(*this == other); }
+    };
+
     // The height that shows exactly visibleLines lines of this field's font.
     int fiveLineHeight() const;
     // The characters the field holds (a line break counts as one).
     int length() const;
+    HiddenLines hiddenLines() const { return m_hiddenLines; }
+
+signals:
+    // Typing, pasting, scrolling or a new width changed hiddenLines().
+    void hiddenLinesChanged();
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -35,13 +59,26 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The viewport's height down to the bottom of the last line it shows
-    // whole; all of it while the hint shows.
+    // The lines the viewport shows whole, from its top: how many, and the
+    // viewport's height down to the bottom of the last one.
+    struct WholeLines
+    {
+        int count = 0;
+        int bottom = 0;
+        QRect first;
+        QRect last;
+    };
+    WholeLines wholeLines() const;
+    // Down to the last whole line; all of the viewport while the hint shows.
     int wholeLinesBottom() const;
+    void countHiddenLines();
     int room() const;
     // What of text fits in place of the selection; reports what is left out.
     QString fitting(const QString &text, const char *how) const;
+
+    HiddenLines m_hiddenLines;
 };

@@ -142,7 +142,7 @@ void SlotPictureView::paintEvent(QPaintEvent *)
     if (ring) {
         constexpr qreal width = 3;
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::orange(m_dropHighlighted ? 500 : 800), width));
+        painter.setPen(QPen(m_dropHighlighted ? Theme::orange(500) : Theme::editingMark(), width));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(
             QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 4, 4);

@@ -1,10 +1,13 @@
 #include "card/SlotRow.h"
 
+#include "card/HiddenLinesMarks.h"
 #include "card/MenuTextField.h"
 #include "card/SlotDropTarget.h"
 #include "card/SlotPictureView.h"
+#include "ui/EditingMarks.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -12,7 +15,8 @@ SlotRow::SlotRow(const QString &letter, QWidget *parent)
     : QWidget(parent), m_letter(letter), m_image(new SlotPictureView(this)),
       m_textBox(new QWidget(this)),
       m_heading(new QLabel(QStringLiteral("Menu ") + letter, m_textBox)),
-      m_text(new MenuTextField(QStringLiteral("Tekst voor menu ") + letter, m_textBox))
+      m_text(new MenuTextField(QStringLiteral("Tekst voor menu ") + letter, m_textBox)),
+      m_hiddenLines(new HiddenLinesMarks(m_text, this))
 {
     setFixedHeight(rowHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -34,6 +38,21 @@ SlotRow::SlotRow(const QString &letter, QWidget *parent)
 
     m_text->setGeometry(textBoxPaddingX, m_heading->geometry().bottom() + 1, contentWidth,
                         m_text->height());
+    m_text->installEventFilter(this);
+
+    // In the band's white right of the text box.
+    constexpr int markGap = 6;
+    constexpr int markWidth = 120;
+    m_hiddenLines->setGeometry(textBoxLeft + textBoxPaddingX + contentWidth + markGap, m_text->y(),
+                               markWidth, m_text->height());
+}
+
+QRect SlotRow::textFocusLine() const
+{
+    // In the text box's left padding, as tall as the field.
+    constexpr int inset = 6;
+    constexpr int width = 3;
+    return QRect(textBoxLeft + inset, m_text->y(), width, m_text->height());
 }
 
 void SlotRow::showPicture(const PictureSource &source)
@@ -43,5 +62,16 @@ void SlotRow::showPicture(const PictureSource &source)
 
 void SlotRow::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), Qt::white);
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_text->hasFocus() && !EditingMarks::hidden(this))
+        painter.fillRect(textFocusLine(), Theme::editingMark());
+}
+
+bool SlotRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update(textFocusLine());
+    return QWidget::eventFilter(watched, event);
 }

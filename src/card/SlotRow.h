@@ -3,13 +3,16 @@
 #include <QWidget>
 
 class QLabel;
+class HiddenLinesMarks;
 class MenuTextField;
 class SlotPictureView;
 struct PictureSource;
 
 // One menu slot on the card: an opaque white band 142 tall across the card
 // area, holding the image area (x 80..345) and the text box (x 345..595)
-// with the "Menu X" heading over the slot's text field.
+// with the "Menu X" heading over the slot's text field. On screen only, a
+// line left of the field while it has the focus, and right of it the count
+// of its lines out of view.
 class SlotRow : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,9 @@ public:
     QLabel *heading() const { return m_heading; }
     MenuTextField *textField() const { return m_text; }
     QWidget *textBox() const { return m_textBox; }
+    HiddenLinesMarks *hiddenLinesMarks() const { return m_hiddenLines; }
+    // Where the line that marks the text field's focus is drawn.
+    QRect textFocusLine() const;
 
     void showPicture(const PictureSource &source);
 
@@ -38,6 +44,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_letter;
@@ -45,4 +52,5 @@ private:
     QWidget *m_textBox;
     QLabel *m_heading;
     MenuTextField *m_text;
+    HiddenLinesMarks *m_hiddenLines;
 };

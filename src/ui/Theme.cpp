@@ -58,6 +58,10 @@ QFont font(Text text, const QFont &base)
         pixelSize = 14;
         weight = QFont::Normal;
         break;
+    case Text::SlotMark:
+        pixelSize = 12;
+        weight = QFont::Bold;
+        break;
     case Text::NoteDetail:
         pixelSize = 13;
         weight = QFont::Normal;

@@ -40,6 +40,13 @@ inline QColor noteSecondaryText()
     return QColor(0xd0, 0xd0, 0xd0);
 }
 
+// The marks of editing that the pages draw themselves (focus, lines out of
+// view): on screen only, never in a picture of the card.
+inline QColor editingMark()
+{
+    return orange(800);
+}
+
 // One ring of a round action button's shadow; rings overlap to fade it out.
 inline QColor shadowRing()
 {
@@ -52,6 +59,7 @@ enum class Text {
     TitleAction, // a text button in a title bar
     SlotHeading, // "Menu A" above a slot's text
     SlotText,    // the menu text a user types in a slot
+    SlotMark,    // beside it on screen: "▼ 3 regels"
     Note,        // what a note says
     NoteDetail,  // the folder below it
     NoteAction,  // the note's button ("Map openen")
