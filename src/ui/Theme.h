@@ -39,6 +39,11 @@ inline QColor noteSecondaryText()
 {
     return QColor(0xd0, 0xd0, 0xd0);
 }
+// The mark of a note that tells of a failure.
+inline QColor failureAccent()
+{
+    return QColor(0xe5, 0x73, 0x73);
+}
 
 // One ring of a round action button's shadow; rings overlap to fade it out.
 inline QColor shadowRing()
