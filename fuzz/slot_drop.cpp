@@ -108,9 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offered.setText(QString::fromUtf8(parts[1]));
 
     // A file named is a regular file with a picture's name, its path whole.
-    const QString file = PastedData::pictureFile(offered.urls());
+    const PastedData::FileChoice choice = PastedData::pictureFile(offered.urls());
+    const QString file = choice.file;
     if (!file.isEmpty() && (!isPictureName(file) || file.contains(QChar(0))))
         abort();
+    if (!file.isEmpty() && !choice.refusal.isEmpty())
+        abort();
+    checkOneLine(choice.refusal);
 
     const PastedData::Picture picture = PastedData::picture(&offered);
     checkOneLine(picture.refusal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Folder.h"
+
 #include <QDir>
 #include <QStringList>
 #include <QtGlobal>
@@ -13,8 +15,13 @@ public:
     explicit WorkingDirectory(const QString &path) : m_saved(QDir::currentPath())
     {
         QDir::setCurrent(path);
+        WorkingFolder::remember();
     }
-    ~WorkingDirectory() { QDir::setCurrent(m_saved); }
+    ~WorkingDirectory()
+    {
+        QDir::setCurrent(m_saved);
+        WorkingFolder::remember();
+    }
 
 private:
     QString m_saved;

@@ -3,8 +3,13 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
 #include "card/MenuTextField.h"
+#include "platform/files/FileName.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace CardTestSupport;
 
@@ -35,6 +40,7 @@ private slots:
     void unknownLetterChangesNothing();
     void noDialogProgram();
     void pageGoneBeforeTheAnswer();
+    void nameNotUtf8();
 
 private:
     QString picture(const QString &name, QColor color);
@@ -225,6 +231,38 @@ void ChoosePictureTest::pageGoneBeforeTheAnswer()
         QTest::qWait(500);
         QVERIFY(WarningRecorder::lines().isEmpty());
     }
+}
+
+void ChoosePictureTest::nameNotUtf8()
+{
+    // An old Latin-1 name, as cameras and USB sticks have them: the dialog
+    // answers its bytes, and the file they name is shown.
+    const QByteArray name = QFile::encodeName(m_dir.path()) + "/soep van de dag \xe9\xff.png";
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(&buffer, "PNG"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, png.constData(), size_t(png.size())), ssize_t(png.size()));
+    ::close(fd);
+
+    qputenv("FAKE_ANSWER", name);
+    click("C");
+    QTRY_COMPARE(m_state->imagePathC, FileName::fromBytes(name));
+    QTRY_COMPARE(shownColor("C"), QColor(Qt::darkGreen));
+
+    // One that cannot be shown is named in the diagnostic line with its
+    // bytes escaped.
+    WarningRecorder warnings;
+    qputenv("FAKE_ANSWER", QFile::encodeName(m_dir.path()) + "/weg \xfe.png");
+    click("D");
+    QTRY_COMPARE(warnings.lines().size(), 1);
+    QCOMPARE(warnings.lines().first(),
+             QStringLiteral("Cannot show the picture %1/weg \\xfe.png: No such file or directory")
+                 .arg(m_dir.path()));
 }
 
 QTEST_MAIN(ChoosePictureTest)

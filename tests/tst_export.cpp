@@ -72,7 +72,7 @@ template <typename T> QString failureText(QFuture<T> future)
         if constexpr (!std::is_void_v<T>)
             future.result();
     } catch (const Failure &failure) {
-        return failure.text();
+        return failure.diagnostic();
     }
     return {};
 }
@@ -642,7 +642,7 @@ void ExportTest::writeFile()
     QByteArray bytes(5000, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 7);
-    const QFuture<void> written = writeFileReplacing(path, bytes);
+    const auto written = writeFileReplacing(path, bytes);
     QVERIFY(finishes(written));
     QCOMPARE(failureText(written), QString());
 
@@ -659,7 +659,7 @@ void ExportTest::writeRelativeToCallTime()
     QVERIFY(target.isValid() && other.isValid());
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(target.path()));
-    const QFuture<void> written = writeFileReplacing(QStringLiteral("menu.png"), "bytes");
+    const auto written = writeFileReplacing(QStringLiteral("menu.png"), "bytes");
     QVERIFY(QDir::setCurrent(other.path()));
     QVERIFY(finishes(written));
     QVERIFY(QDir::setCurrent(before));
@@ -686,7 +686,7 @@ void ExportTest::writeFailure_data()
 #ifdef Q_OS_UNIX
     // Windows keeps a working directory from being removed.
     QTest::newRow("working directory removed")
-        << WriteFault::WorkingDirectoryGone << QStringLiteral("working directory");
+        << WriteFault::WorkingDirectoryGone << QStringLiteral("the working folder");
     QTest::newRow("file too large, old file kept")
         << WriteFault::FileTooLarge << QStringLiteral("File too large");
 #endif
@@ -727,7 +727,7 @@ void ExportTest::writeFailure()
         break;
     }
 
-    QFuture<void> written;
+    QFuture<WrittenFile> written;
 #ifdef Q_OS_UNIX
     // Tests run as root, which permissions do not stop: a file size limit
     // makes the write itself fail.
@@ -868,25 +868,34 @@ void ExportTest::printFailure_data()
 {
     QTest::addColumn<PrintFault>("fault");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("note"); // "": no note, nothing was to be saved yet
+    QTest::addColumn<QString>("reason");
     QTest::newRow("card area not on screen")
         << PrintFault::CardHidden
-        << QStringLiteral("No picture of the card: the card area is not on screen");
+        << QStringLiteral("No picture of the card: the card area is not on screen") << QString()
+        << QString();
 #ifdef Q_OS_UNIX
     // Windows keeps a working directory from being removed.
-    QTest::newRow("working directory cannot be written")
+    QTest::newRow("working directory removed")
         << PrintFault::WorkingDirectoryGone
-        << QStringLiteral("menu.png: The working directory no longer exists");
+        << QStringLiteral("menu.png: the working folder %1 no longer exists")
+        << QStringLiteral("Niet opgeslagen: menu.png")
+        << QStringLiteral("De map bestaat niet meer.");
 #endif
     // The encoding runs beside the preview; nearly all memory gone, it fails.
     QTest::newRow("no memory to encode the PNG")
         << PrintFault::EncodingFails
-        << QStringLiteral("Cannot encode the card as PNG: not enough memory");
+        << QStringLiteral("Cannot encode the card as PNG: not enough memory")
+        << QStringLiteral("Niet opgeslagen: menu.png")
+        << QStringLiteral("De kaart kon niet als PNG worden gemaakt.");
 }
 
 void ExportTest::printFailure()
 {
     QFETCH(PrintFault, fault);
     QFETCH(QString, warning);
+    QFETCH(QString, note);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work")));
@@ -895,6 +904,8 @@ void ExportTest::printFailure()
     QVERIFY(window);
     MyHomePageState *state = window->homePage()->state();
     WarningRecorder warnings;
+    if (warning.contains(QLatin1String("%1")))
+        warning = warning.arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("work"))));
 
     if (fault == PrintFault::CardHidden)
         state->cardArea()->hide();
@@ -915,13 +926,23 @@ void ExportTest::printFailure()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 
-    // One line on the diagnostic output and nothing on screen.
+    // One line on the diagnostic output; a save that did not happen is told
+    // on screen too, in the note's failure form, which stays.
     QTRY_COMPARE(warnings.lines(), QStringList{warning});
     QVERIFY(!topOverlay(window.get()) || !topOverlay(window.get())->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
     QVERIFY(!QFile::exists(QStringLiteral("menu.png")));
-    QVERIFY(!window->findChild<SaveNote *>() || !window->findChild<SaveNote *>()->isVisible());
+    const SaveNote *shown = window->findChild<SaveNote *>();
+    if (note.isEmpty()) {
+        QVERIFY(!shown || !shown->isVisible());
+        return;
+    }
+    QTRY_VERIFY(shown && shown->isVisible());
+    QVERIFY(shown->isFailure());
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->detail(), reason);
+    QVERIFY(!shown->leavesByItself());
 }
 
 void ExportTest::previewShowsWhatIsSaved()

@@ -46,7 +46,7 @@ std::shared_ptr<Outcome> watch(QFuture<QStringList> future)
             outcome->done = true;
         })
         .onFailed([outcome](const Failure &failure) {
-            outcome->failure = failure.text();
+            outcome->failure = failure.diagnostic();
             outcome->thread = QThread::currentThread();
             outcome->done = true;
         });

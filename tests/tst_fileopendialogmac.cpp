@@ -51,7 +51,7 @@ class TestFileOpenDialogMac : public QObject
                 done = true;
             })
             .onFailed([&](const Failure &f) {
-                *failure = f.text();
+                *failure = f.diagnostic();
                 done = true;
             });
         QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +22,19 @@ QByteArray pattern(int size, char seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char(seed + i * 7);
     return bytes;
+}
+
+// Overwrites the file at path through its descriptor: "" or the failure's text.
+QString overwrite(const QString &path, const QByteArray &bytes,
+                  const InPlaceFile::Operations &ops = InPlaceFile::systemOperations(),
+                  int flags = O_RDWR)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("<cannot open>");
+    const Result<void> written = InPlaceFile::overwrite(fd, bytes, ops);
+    ::close(fd);
+    return written ? QString() : written.failure().diagnostic();
 }
 
 } // namespace
@@ -67,7 +82,7 @@ void InPlaceFileTest::overwrites()
     const QString path = oldFile(pattern(oldSize, 'a'));
     QVERIFY(!path.isEmpty());
     const QByteArray fresh = pattern(newSize, 'z');
-    QCOMPARE(InPlaceFile::overwrite(path, fresh), QString());
+    QCOMPARE(overwrite(path, fresh), QString());
     QCOMPARE(contentOf(path), fresh);
 }
 
@@ -128,16 +143,16 @@ void InPlaceFileTest::failureLeavesTheOldFile()
         };
     }
     const QByteArray fresh = pattern(120000, 'n');
-    QCOMPARE(InPlaceFile::overwrite(path, fresh, ops), reason);
+    QCOMPARE(overwrite(path, fresh, ops), reason);
     QCOMPARE(contentOf(path), old);
 }
 
 void InPlaceFileTest::onlyRegularFiles()
 {
     QVERIFY(QDir(m_dir.path()).mkdir("folder.png"));
-    QVERIFY(!InPlaceFile::overwrite(m_dir.filePath("folder.png"), "x").isEmpty());
-    QVERIFY(!InPlaceFile::overwrite(m_dir.filePath("missing.png"), "x").isEmpty());
-    QVERIFY(!QFile::exists(m_dir.filePath("missing.png")));
+    QCOMPARE(overwrite(m_dir.filePath("folder.png"), "x", InPlaceFile::systemOperations(),
+                       O_RDONLY | O_DIRECTORY),
+             QStringLiteral("it is no regular file"));
 }
 
 QTEST_MAIN(InPlaceFileTest)

@@ -505,11 +505,13 @@ void PdfTest::saveFromPreview()
         QTRY_COMPARE(warnings.lines().size(), 1);
         QVERIFY2(warnings.lines().first().contains(QStringLiteral("menu.pdf")),
                  qPrintable(warnings.lines().first()));
-        QTest::qWait(50);
+        // The preview says that the file was not written, and why.
+        SaveNote *note = nullptr;
+        QTRY_VERIFY((note = overlay->findChild<SaveNote *>()) && note->isVisible());
+        QVERIFY(note->isFailure());
+        QCOMPARE(note->text(), QStringLiteral("Niet opgeslagen: menu.pdf"));
+        QCOMPARE(note->detail(), QStringLiteral("De map bestaat niet meer."));
         QCOMPARE(warnings.lines().size(), 1);
-        // Nothing on screen for a file that was not written.
-        QVERIFY(!overlay->findChild<SaveNote *>() ||
-                !overlay->findChild<SaveNote *>()->isVisible());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 20000);
         QCOMPARE(pdfInfo(pdf).pages, 1);

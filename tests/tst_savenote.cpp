@@ -3,6 +3,9 @@
 #include "card/MenuTextField.h"
 #include "export/CardPrintDialog.h"
 #include "export/PreviewOverlay.h"
+#include "platform/diagnostics/DiagnosticText.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/files/FileName.h"
 #include "ui/ActionButton.h"
 #include "ui/SaveNote.h"
 #include "ui/TitleBar.h"
@@ -16,6 +19,12 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +77,117 @@ private:
     QWidget *m_card;
 };
 
-enum class SaveOutcome { Written, WorkingDirectoryGone, TargetIsDirectory };
+// Where a save may have to land, and what may stand in its way.
+enum class SaveOutcome {
+    Written,
+    FolderNameNotUtf8, // a folder of old Latin-1 bytes
+    FolderRecreated,   // removed and made again by a sync tool
+    LongPath,          // a path longer than the 4096 bytes the system takes at once
+    WorkingFolderGone, // removed, nothing in its place
+    TargetIsFolder,    // menu.png is a folder
+    ReadOnlyFolder,    // a read-only mount
+    DiskFull,          // a full file system
+    PlantedLink,       // menu.png a link of another user in a shared folder
+    OwnLink,           // menu.png a link of the user's own
+};
+
+// A folder for one row: made, entered as the working folder, and left
+// (mounts undone) when it goes.
+class RowFolder
+{
+public:
+    explicit RowFolder(const QByteArray &base)
+        : m_base(base), m_saved(QDir::currentPath()), m_savedPwd(qgetenv("PWD"))
+    {}
+    ~RowFolder()
+    {
+        QDir::setCurrent(m_saved);
+        qputenv("PWD", m_savedPwd);
+        WorkingFolder::remember();
+        for (const QByteArray &mount : m_mounts)
+            ::umount2(mount.constData(), MNT_DETACH);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RowFolder(const RowFolder &) = delete;
+    RowFolder &operator=(const RowFolder &) = delete;
+
+    // Makes the folder at base/name and holds it open; a name of several
+    // components (a/b/c) is made one step a component, whatever its length.
+    bool make(const QByteArray &name)
+    {
+        m_path = m_base + '/' + name;
+        int fd = ::open(m_base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (const QByteArray &component : name.split('/')) {
+            if (fd < 0)
+                return false;
+            ::mkdirat(fd, component.constData(), 0755);
+            const int next = ::openat(fd, component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+        }
+        m_fd = fd;
+        return fd >= 0;
+    }
+    bool mount(const char *type, const char *options, unsigned long flags)
+    {
+        const bool mounted = ::mount(type ? type : m_path.constData(), m_path.constData(), type,
+                                     flags, options) == 0;
+        if (mounted) {
+            m_mounts.prepend(m_path);
+            reopen();
+        }
+        return mounted;
+    }
+    // Enters the folder as a shell's cd would: by its descriptor (the path
+    // may be too long to name), with PWD set.
+    bool enter()
+    {
+        const bool entered = ::fchdir(m_fd) == 0;
+        qputenv("PWD", m_path);
+        WorkingFolder::remember();
+        return entered;
+    }
+    void reopen()
+    {
+        ::close(m_fd);
+        m_fd = m_path.size() < PATH_MAX
+                   ? ::open(m_path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                   : ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const QByteArray &path() const { return m_path; }
+    int fd() const { return m_fd; }
+
+    QByteArray read(const char *name) const
+    {
+        QByteArray bytes;
+        const int fd = ::openat(m_fd, name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "<missing>";
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        ::close(fd);
+        return bytes;
+    }
+    bool write(const char *name, const QByteArray &bytes) const
+    {
+        const int fd = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) ==
+                                            ssize_t(bytes.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    }
+
+private:
+    QByteArray m_base;
+    QString m_saved;
+    QByteArray m_savedPwd;
+    QByteArray m_path;
+    QList<QByteArray> m_mounts;
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -92,27 +211,104 @@ void SaveNoteTest::noteAfterPrint_data()
 {
     QTest::addColumn<SaveOutcome>("outcome");
     QTest::addColumn<QSize>("windowSize");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("written, 800x950") << SaveOutcome::Written << QSize(800, 950) << QString();
-    QTest::newRow("written, 1366x768") << SaveOutcome::Written << QSize(1366, 768) << QString();
-    QTest::newRow("working directory removed")
-        << SaveOutcome::WorkingDirectoryGone << QSize(800, 950)
-        << QStringLiteral("menu.png: The working directory no longer exists");
-    QTest::newRow("menu.png is a directory")
-        << SaveOutcome::TargetIsDirectory << QSize(800, 950) << QStringLiteral("menu.png: ");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("reason");  // a failure's; "" for a success
+    QTest::addColumn<QString>("warning"); // what the diagnostic line holds; "" for none
+    const QString saved = QStringLiteral("Opgeslagen: menu.png");
+    const QString notSaved = QStringLiteral("Niet opgeslagen: menu.png");
+
+    QTest::newRow("written, 800x950")
+        << SaveOutcome::Written << QSize(800, 950) << saved << QString() << QString();
+    QTest::newRow("written, 1366x768")
+        << SaveOutcome::Written << QSize(1366, 768) << saved << QString() << QString();
+    QTest::newRow("folder name not UTF-8")
+        << SaveOutcome::FolderNameNotUtf8 << QSize(800, 950) << saved << QString() << QString();
+    QTest::newRow("folder removed and made again")
+        << SaveOutcome::FolderRecreated << QSize(800, 950) << saved << QString() << QString();
+    QTest::newRow("path over 4096 bytes")
+        << SaveOutcome::LongPath << QSize(800, 950) << saved << QString() << QString();
+    QTest::newRow("link of the user's own: its target replaced")
+        << SaveOutcome::OwnLink << QSize(800, 950) << saved << QString() << QString();
+    QTest::newRow("working folder removed")
+        << SaveOutcome::WorkingFolderGone << QSize(800, 950) << notSaved
+        << QStringLiteral("De map bestaat niet meer.")
+        << QStringLiteral("menu.png: the working folder %1 no longer exists");
+    QTest::newRow("menu.png is a folder")
+        << SaveOutcome::TargetIsFolder << QSize(800, 950) << notSaved
+        << QStringLiteral("Onder die naam staat een map.")
+        << QStringLiteral("%1/menu.png: it is no regular file");
+    QTest::newRow("read-only folder") << SaveOutcome::ReadOnlyFolder << QSize(800, 950) << notSaved
+                                      << QStringLiteral("In deze map mag niet worden geschreven.")
+                                      << QStringLiteral("%1/menu.png: Read-only file system");
+    QTest::newRow("disk full") << SaveOutcome::DiskFull << QSize(800, 950) << notSaved
+                               << QStringLiteral("De schijf is vol.")
+                               << QStringLiteral("%1/menu.png: No space left on device");
+    QTest::newRow("link of another user in a shared folder")
+        << SaveOutcome::PlantedLink << QSize(800, 950) << notSaved
+        << QStringLiteral("Onder die naam staat een koppeling van een andere gebruiker.")
+        << QStringLiteral("%1/menu.png: a symbolic link of another user (uid 65534)");
 }
 
 void SaveNoteTest::noteAfterPrint()
 {
     QFETCH(SaveOutcome, outcome);
     QFETCH(QSize, windowSize);
+    QFETCH(QString, note);
+    QFETCH(QString, reason);
     QFETCH(QString, warning);
+    const bool root = ::geteuid() == 0;
+    const bool needsRoot = outcome == SaveOutcome::ReadOnlyFolder ||
+                           outcome == SaveOutcome::DiskFull || outcome == SaveOutcome::PlantedLink;
+    if (needsRoot && !root)
+        QSKIP("Needs root: it mounts a file system or plants a link of another user");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
-    QVERIFY(QDir(folder).mkdir(QStringLiteral("work")));
-    const QString work = QDir(folder).filePath(QStringLiteral("work"));
-    WorkingDirectory workingDirectory(work);
+    RowFolder work(QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()));
+    QByteArray name = "work";
+    if (outcome == SaveOutcome::FolderNameNotUtf8)
+        name = "kaart \xff\xe9t\xe9";
+    if (outcome == SaveOutcome::LongPath) {
+        const QByteArray component(200, 'k');
+        name = component;
+        while (name.size() <= 4200)
+            name += '/' + component;
+    }
+    QVERIFY(work.make(name));
+    const QByteArray old = "het oude menu";
+    QByteArray notes = "notities";
+    switch (outcome) {
+    case SaveOutcome::TargetIsFolder:
+        QCOMPARE(::mkdirat(work.fd(), "menu.png", 0755), 0);
+        break;
+    case SaveOutcome::ReadOnlyFolder:
+        QVERIFY(work.write("menu.png", old));
+        if (!work.mount(nullptr, nullptr, MS_BIND) ||
+            !work.mount(nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY))
+            QSKIP("Cannot mount a folder read-only here");
+        break;
+    case SaveOutcome::DiskFull:
+        if (!work.mount("tmpfs", "size=64k", 0))
+            QSKIP("Cannot mount a small file system here");
+        QVERIFY(work.write("menu.png", old));
+        // Full but for a few blocks: a card's PNG does not fit.
+        QVERIFY(work.write("vuller", QByteArray(48 * 1024, 'v')));
+        break;
+    case SaveOutcome::PlantedLink:
+    case SaveOutcome::OwnLink:
+        QCOMPARE(::chmod(work.path().constData(), 01777), 0);
+        QVERIFY(work.write("../notes.txt", notes));
+        QCOMPARE(::symlinkat("../notes.txt", work.fd(), "menu.png"), 0);
+        if (outcome == SaveOutcome::PlantedLink)
+            QCOMPARE(::fchownat(work.fd(), "menu.png", 65534, 65534, AT_SYMLINK_NOFOLLOW), 0);
+        break;
+    default:
+        break;
+    }
+    QVERIFY(work.enter());
+    const QString folder = FileName::fromBytes(work.path());
+    if (warning.contains(QLatin1String("%1")))
+        warning = warning.arg(DiagnosticText::oneLine(folder));
+
     auto window = CardTestSupport::showWindow(windowSize);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -121,10 +317,13 @@ void SaveNoteTest::noteAfterPrint()
     MenuTextField *typing = state->row(QStringLiteral("A"))->textField();
     typing->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), typing);
-    if (outcome == SaveOutcome::WorkingDirectoryGone)
-        QVERIFY(QDir(folder).rmdir(QStringLiteral("work")));
-    if (outcome == SaveOutcome::TargetIsDirectory)
-        QVERIFY(QDir(work).mkdir(QStringLiteral("menu.png")));
+    if (outcome == SaveOutcome::FolderRecreated || outcome == SaveOutcome::WorkingFolderGone) {
+        QVERIFY(QDir(QFile::decodeName(work.path())).removeRecursively());
+        if (outcome == SaveOutcome::FolderRecreated) {
+            QCOMPARE(::mkdir(work.path().constData(), 0755), 0);
+            work.reopen();
+        }
+    }
     WarningRecorder warnings;
 
     state->ON_PrintCard();
@@ -132,26 +331,57 @@ void SaveNoteTest::noteAfterPrint()
     QVERIFY(overlay);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
-    if (outcome != SaveOutcome::Written) {
-        // One line on the diagnostic output, no note.
-        QTRY_COMPARE(warnings.lines().size(), 1);
-        QVERIFY2(warnings.lines().first().contains(warning), qPrintable(warnings.lines().first()));
-        QTest::qWait(50);
-        QVERIFY(!noteShows(page));
+    QTRY_VERIFY(noteShows(page));
+    SaveNote *shown = noteOf(page);
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->isFailure(), !reason.isEmpty());
+    if (!reason.isEmpty()) {
+        // One line on the diagnostic output, and the note says why; it
+        // stays until it is closed.
+        QCOMPARE(shown->detail(), reason);
+        QVERIFY(!shown->leavesByItself());
+        QVERIFY(!shown->openFolderButton()->isVisible());
+        QCOMPARE(warnings.lines().size(), 1);
+        QVERIFY2(warnings.lines().first().startsWith(warning),
+                 qPrintable(warnings.lines().first()));
+        // Nothing else was touched: the old file, the link's target.
+        if (outcome == SaveOutcome::ReadOnlyFolder || outcome == SaveOutcome::DiskFull)
+            QCOMPARE(work.read("menu.png"), old);
+        if (outcome == SaveOutcome::PlantedLink) {
+            QCOMPARE(work.read("../notes.txt"), notes);
+            struct stat st
+            {
+            };
+            QCOMPARE(::fstatat(work.fd(), "menu.png", &st, AT_SYMLINK_NOFOLLOW), 0);
+            QVERIFY(S_ISLNK(st.st_mode));
+        }
+        QVERIFY(!QFile::exists(QStringLiteral("/menu.png")));
+        QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
         return;
     }
 
-    QTRY_VERIFY(noteShows(page));
-    QVERIFY(QFileInfo(QDir(work).filePath(QStringLiteral("menu.png"))).isFile());
-    SaveNote *note = noteOf(page);
-    QCOMPARE(note->text(), QStringLiteral("Opgeslagen: menu.png"));
-    QCOMPARE(note->folder(), work);
-    QVERIFY(note->openFolderButton()->isVisible());
+    // Written where the owner works, whole; the note names that folder.
+    const QByteArray png = work.read(outcome == SaveOutcome::OwnLink ? "../notes.txt" : "menu.png");
+    QVERIFY2(!QImage::fromData(png, "PNG").isNull(), png.left(40).constData());
+    if (outcome == SaveOutcome::OwnLink) {
+        struct stat st
+        {
+        };
+        QCOMPARE(::fstatat(work.fd(), "menu.png", &st, AT_SYMLINK_NOFOLLOW), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
+    }
+    QCOMPARE(shown->folder(), folder);
+    QCOMPARE(shown->detail(), QDir::toNativeSeparators(FileName::shown(folder)));
+    QVERIFY(shown->openFolderButton()->isVisible());
+    QVERIFY(shown->leavesByItself());
     QVERIFY(warnings.lines().isEmpty());
+    if (outcome != SaveOutcome::Written)
+        return;
 
     // Above the card below the title bar, clear of the print button, on top
     // of what lies there.
-    const QRect noteRect = note->geometry();
+    const QRect noteRect = shown->geometry();
     QVERIFY(page->rect().contains(noteRect));
     QVERIFY(noteRect.top() >= state->titleBar()->geometry().bottom());
     QVERIFY(noteRect.intersects(state->cardArea()->geometry()));
@@ -159,7 +389,7 @@ void SaveNoteTest::noteAfterPrint()
     for (const QPoint &p : {noteRect.center(), noteRect.topLeft() + QPoint(2, 2),
                             noteRect.bottomRight() - QPoint(2, 2)}) {
         QWidget *hit = page->childAt(p);
-        QVERIFY(hit == note || note->isAncestorOf(hit));
+        QVERIFY(hit == shown || shown->isAncestorOf(hit));
     }
 
     // The typing goes on where it was; clicks on the note stop at it.
@@ -167,13 +397,13 @@ void SaveNoteTest::noteAfterPrint()
     PressCounter presses(state->cardArea());
     QTest::mouseClick(page->childAt(noteRect.center()), Qt::LeftButton, {},
                       page->childAt(noteRect.center())->mapFrom(page, noteRect.center()));
-    QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(presses.presses, 0);
     QCOMPARE(QApplication::focusWidget(), typing);
-    QVERIFY(note->isVisible());
+    QVERIFY(shown->isVisible());
 
-    QTest::mouseClick(note->closeButton(), Qt::LeftButton);
-    QVERIFY(!note->isVisible());
+    QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+    QVERIFY(!shown->isVisible());
     QCOMPARE(QApplication::focusWidget(), typing);
 }
 
@@ -219,7 +449,7 @@ void SaveNoteTest::noteTexts()
     if (kind == 0)
         note->showSaved(argument, folder);
     else
-        note->showPrinted(argument);
+        note->showPrinted(argument, true);
     QCOMPARE(host.findChildren<SaveNote *>().size(), 1);
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), text);

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/StartUp.h"
+#include "platform/files/Folder.h"
 #include "platform/window/QtWindowService.h"
 #include "platform/work/UnfinishedWork.h"
 
@@ -21,6 +22,8 @@ void startProgram(std::unique_ptr<MainWindow> &window)
 
 int runProgram(std::unique_ptr<MainWindow> &window)
 {
+    // Where menu.png goes, also should the folder be removed and made again.
+    WorkingFolder::remember();
     startProgram(window);
     const int status = QCoreApplication::exec();
     UnfinishedWork::finishAll();

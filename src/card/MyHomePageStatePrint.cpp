@@ -5,15 +5,31 @@
 #include "card/MyHomePage.h"
 #include "export/FileWriter.h"
 #include "export/PreviewOverlay.h"
-#include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/files/FileFailure.h"
 #include "platform/work/HandOff.h"
 #include "ui/SaveNote.h"
 
 #include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
 #include <QPointer>
+
+namespace {
+
+const QString pngName = QStringLiteral("menu.png");
+
+// The PNG for the save; when it could not be made, menu.png is not saved,
+// which the owner is told once the preview has been closed.
+QFuture<QByteArray> pngForTheSave(const QFuture<QByteArray> &encoded)
+{
+    return HandOff::onUiThread(encoded).onFailed([](const std::exception &thrown) -> QByteArray {
+        Failure cause = Failure::from(thrown);
+        if (cause.reason().isEmpty())
+            cause = cause.toldAs({}, QStringLiteral("De kaart kon niet als PNG worden gemaakt."));
+        throw FileFailure::notSaved(pngName, cause);
+    });
+}
+
+} // namespace
 
 void MyHomePageState::ON_PrintCard()
 {
@@ -28,17 +44,18 @@ void MyHomePageState::ON_PrintCard()
                   // the save waits for the encoding too, on the UI thread, so
                   // that unwrap() never attaches to a future a worker finishes.
                   return doShowCapturedWidget(m_page, *card)
-                      .then(this, [png = HandOff::onUiThread(card->png)] { return png; })
+                      .then(this, [png = pngForTheSave(card->png)] { return png; })
                       .unwrap()
                       .then(this,
                             [this](const QByteArray &bytes) { return doSaveCapturedWidget(bytes); })
                       .unwrap();
               })
         .unwrap()
-        // Touches nothing of the page, so it may still report a save that
-        // ends after the page (a context that dies first is fatal in Qt 6.4).
-        .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
+        // The application is the context, so that a save that ends after
+        // the page is still reported (a context that dies first is fatal in
+        // Qt 6.4); the note only while the page is there.
+        .onFailed(qApp, [page = QPointer<QWidget>(m_page)](const std::exception &failure) {
+            SaveNote::tell(page, failure);
         });
 }
 
@@ -49,11 +66,9 @@ QFuture<void> MyHomePageState::doShowCapturedWidget(QWidget *page, const Capture
 
 QFuture<void> MyHomePageState::doSaveCapturedWidget(const QByteArray &png)
 {
-    const QString fileName = QStringLiteral("menu.png");
-    // The folder the writer resolves the name against, at this moment.
-    const QString folder = QDir::currentPath();
     // The note only for a file written and closed; the page may be gone by then.
-    return HandOff::then(
-        writeFileReplacing(fileName, png), m_page,
-        [page = m_page, fileName, folder] { SaveNote::on(page)->showSaved(fileName, folder); });
+    return HandOff::then(writeFileReplacing(pngName, png), m_page,
+                         [page = m_page](const WrittenFile &file) {
+                             SaveNote::on(page)->showSaved(file.name, file.folder);
+                         });
 }

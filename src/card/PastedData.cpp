@@ -2,6 +2,8 @@
 
 #include "picture/PictureLoader.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/files/FileName.h"
+#include "platform/files/RegularFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -78,20 +80,30 @@ Text text(const QMimeData *data)
     return result;
 }
 
-QString pictureFile(const QList<QUrl> &urls)
+FileChoice pictureFile(const QList<QUrl> &urls)
 {
+    FileChoice choice;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (path.contains(QChar(0)))
+        const std::optional<QString> path = FileName::fromUrl(url);
+        if (!path) {
+            if (choice.refusal.isEmpty()) {
+                choice.refusal = QStringLiteral("%1 names a file on another computer (%2)")
+                                     .arg(DiagnosticText::excerpt(url.toString(), 200),
+                                          DiagnosticText::oneLine(url.host()));
+            }
             continue;
-        const QFileInfo file(path);
-        const QString suffix = file.suffix().toLower();
-        if ((suffix == u"jpg" || suffix == u"jpeg" || suffix == u"png") && file.isFile())
-            return file.filePath();
+        }
+        if (path->contains(QChar(0)))
+            continue;
+        const QString suffix = QFileInfo(*path).suffix().toLower();
+        if ((suffix == u"jpg" || suffix == u"jpeg" || suffix == u"png") &&
+            RegularFile::isRegular(*path)) {
+            return {*path, {}};
+        }
     }
-    return {};
+    return choice;
 }
 
 QString sizeRefusal(QSize size)
@@ -140,10 +152,13 @@ Picture picture(const QMimeData *data)
         return result;
     }
     // A file named wins over a picture of it.
+    QString fileRefusal;
     if (formats.contains(uriList)) {
-        result.file = pictureFile(data->urls());
+        const FileChoice choice = pictureFile(data->urls());
+        result.file = choice.file;
         if (!result.file.isEmpty())
             return result;
+        fileRefusal = choice.refusal;
     }
     if (const QString format = encodedImageFormat(formats); !format.isEmpty()) {
         const QByteArray bytes = data->data(format);
@@ -173,9 +188,11 @@ Picture picture(const QMimeData *data)
             result.image = image;
         return result;
     }
-    result.refusal = QStringLiteral("the clipboard holds no picture and no picture file (it "
-                                    "offers %1)")
-                         .arg(offered(formats));
+    result.refusal = !fileRefusal.isEmpty()
+                         ? fileRefusal
+                         : QStringLiteral("the clipboard holds no picture and no picture file (it "
+                                          "offers %1)")
+                               .arg(offered(formats));
     return result;
 }
 

@@ -36,10 +36,18 @@ struct Text
 Text text(const QMimeData *data);
 
 // The first local file among the URLs whose name ends in jpg, jpeg or png
-// (in any case) and that is a regular file, or "" when there is none. A
-// path holding a NUL character is never one: the system would read it only
-// up to there, which names another file.
-QString pictureFile(const QList<QUrl> &urls);
+// (in any case) and that is a regular file, or "" when there is none, with
+// why a file: URL was not taken where that is worth a line: one that names
+// a file on another computer (a host other than "" or "localhost"; on
+// Windows such a host is a network path and is taken). A path holding a NUL
+// character is never one: the system would read it only up to there, which
+// names another file. Names that are no UTF-8 are kept (platform/files/FileName).
+struct FileChoice
+{
+    QString file;
+    QString refusal; // "" when a file was taken, or none was refused
+};
+FileChoice pictureFile(const QList<QUrl> &urls);
 
 // The picture a paste on a slot takes, the first of: a picture file that
 // the data names; a picture's encoded bytes (the first of PNG, JPEG or any

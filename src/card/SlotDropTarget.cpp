@@ -22,11 +22,20 @@ SlotDropTarget::SlotDropTarget(SlotPictureView *view, const QString &slotName)
             [this] { m_store->keepOnly(m_view->source().path); });
 }
 
-QString SlotDropTarget::pictureFile(const QMimeData *data)
+namespace {
+
+PastedData::FileChoice fileChoice(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
     return PastedData::pictureFile(data->urls());
+}
+
+} // namespace
+
+QString SlotDropTarget::pictureFile(const QMimeData *data)
+{
+    return fileChoice(data).file;
 }
 
 bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
@@ -38,7 +47,12 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
         // Refused drags get the no-drop cursor and never reach a drop.
-        const bool accepted = !pictureFile(drag->mimeData()).isEmpty();
+        const PastedData::FileChoice choice = fileChoice(drag->mimeData());
+        const bool accepted = !choice.file.isEmpty();
+        if (event->type() == QEvent::DragEnter && !choice.refusal.isEmpty()) {
+            qWarning().noquote()
+                << QStringLiteral("%1: nothing dropped: %2").arg(m_slotName, choice.refusal);
+        }
         if (accepted)
             drag->acceptProposedAction();
         else

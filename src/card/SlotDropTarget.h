@@ -11,7 +11,8 @@ class SlotPictureView;
 // dropped on it, and Ctrl+V while it has the focus (a copied picture file,
 // or a copied picture that is no file, kept in the cache directory first).
 // Each picture that arrives is emitted as pictureOffered(). A paste that
-// brings nothing says why in one diagnostic line.
+// brings nothing says why in one diagnostic line, and so does a drag of a
+// file of another computer, when it enters.
 class SlotDropTarget : public QObject
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     SlotDropTarget(SlotPictureView *view, const QString &slotName);
 
     // The first local file of the data whose extension is jpg, jpeg or png
-    // (in any case), or "" when there is none.
+    // (in any case), or "" when there is none (PastedData::pictureFile()).
     static QString pictureFile(const QMimeData *data);
 
     // Where the slot's pasted pictures are kept.

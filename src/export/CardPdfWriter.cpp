@@ -3,17 +3,12 @@
 #include "export/CardPainter.h"
 #include "export/FileWriter.h"
 #include "platform/diagnostics/Failure.h"
-#include "platform/work/HandOff.h"
-#include "platform/work/UnfinishedWork.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPromise>
-#include <memory>
 
 namespace {
 
@@ -67,33 +62,10 @@ void CardPdfWriter::print(QPrinter &printer, const CardContent &content, const Q
               "printer");
 }
 
-QFuture<void> CardPdfWriter::save(const CardContent &content, const QString &path)
+QFuture<WrittenFile> CardPdfWriter::save(const CardContent &content, const QString &path)
 {
-    // The outcome is handed over on the UI thread, where the future finishes.
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    // Made and written even when the window closes meanwhile.
-    const UnfinishedWork::Token token =
-        UnfinishedWork::begin(QStringLiteral("making %1").arg(path));
-    // Off Qt's global pool: it reads the user's picture files.
-    HandOff::run(
-        UnfinishedWork::pool(), nullptr,
-        [content] { return pdf(content, CardPainter::loadBackground()); },
-        [promise, path, token](QFuture<QByteArray> rendered) {
-            QByteArray bytes;
-            try {
-                bytes = rendered.result();
-            } catch (...) {
-                promise->setException(std::current_exception());
-                promise->finish();
-                token->done();
-                return;
-            }
-            // Written from here, the UI thread, where its future finishes too.
-            writeFileReplacing(path, bytes).then(qApp, [promise, token](QFuture<void> written) {
-                HandOff::settle(*promise, written);
-                token->done();
-            });
-        });
-    return promise->future();
+    // Made and written on a worker of the program's own: it reads the
+    // user's picture files.
+    return writeFileReplacing(path,
+                              [content] { return pdf(content, CardPainter::loadBackground()); });
 }

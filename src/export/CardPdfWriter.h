@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/CardContent.h"
+#include "export/FileWriter.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -26,6 +27,6 @@ public:
 
     // Makes the PDF on a worker thread and writes it to path, replacing an
     // existing file only by a complete new one. The future finishes on the
-    // UI thread (call it there) or fails with a Failure.
-    static QFuture<void> save(const CardContent &content, const QString &path);
+    // UI thread (call it there) or fails with a Failure told to the owner.
+    static QFuture<WrittenFile> save(const CardContent &content, const QString &path);
 };

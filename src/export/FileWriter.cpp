@@ -1,81 +1,71 @@
 #include "export/FileWriter.h"
 
-#include "platform/diagnostics/Failure.h"
-#include "platform/files/InPlaceFile.h"
-#include "platform/work/HandOff.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/Folder.h"
+#include "platform/files/ReplacingWrite.h"
 #include "platform/work/UnfinishedWork.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QPromise>
-#include <QSaveFile>
-#include <memory>
+#include <optional>
 
 namespace {
 
-Failure fileFailure(const QString &path, const QFileDevice &file)
+struct SplitPath
 {
-    return Failure(
-        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-}
+    QString folder; // "" for the working folder
+    QString name;
+};
 
-void writeReplacing(const QString &path, const QString &absolutePath, const QByteArray &bytes)
+SplitPath split(const QString &path)
 {
-    QSaveFile file(absolutePath);
-    // Unbuffered, so that a short write (disk full, size limit) is seen here:
-    // a buffered QSaveFile commits a cut-off file without an error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // No new file can be made beside an existing one (a folder closed to
-        // the user, a file that is not): overwrite it where it stands, in a
-        // way that never leaves it damaged.
-        if (!QFileInfo(absolutePath).isFile())
-            throw fileFailure(path, file);
-        const QString error = InPlaceFile::overwrite(absolutePath, bytes);
-        if (!error.isEmpty())
-            throw Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error));
-        return;
-    }
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const Failure failure = fileFailure(path, file);
-            file.cancelWriting();
-            throw failure;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        throw fileFailure(path, file);
+    const QString clean = QDir::fromNativeSeparators(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {QString(), clean};
+    return {slash == 0 ? QStringLiteral("/") : clean.left(slash), clean.mid(slash + 1)};
 }
 
 } // namespace
 
-QFuture<void> writeFileReplacing(const QString &path, const QByteArray &bytes)
+QFuture<WrittenFile> writeFileReplacing(const QString &path, const QByteArray &bytes)
 {
-    // Resolved now: the working directory may change before the worker runs.
-    // A working directory that was removed has no path; QDir would then
-    // resolve against the root directory.
-    const QString workingDirectory = QDir::currentPath();
-    if (QDir::isRelativePath(path) && workingDirectory.isEmpty()) {
-        return QtFuture::makeExceptionalFuture<void>(
-            Failure(QStringLiteral("%1: The working directory no longer exists")
-                        .arg(QDir::toNativeSeparators(path))));
-    }
-    const QString absolutePath = QDir(workingDirectory).absoluteFilePath(path);
+    return writeFileReplacing(path, [bytes] { return bytes; });
+}
 
-    // The outcome is handed over on this (the UI) thread, so that callers
-    // may chain on the future here.
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    // A write under way when the window closes is finished before the program ends.
-    const UnfinishedWork::Token token =
-        UnfinishedWork::begin(QStringLiteral("writing %1").arg(QDir::toNativeSeparators(path)));
-    HandOff::run(
-        UnfinishedWork::pool(), nullptr,
-        [path, absolutePath, bytes] { writeReplacing(path, absolutePath, bytes); },
-        [promise, token](const QFuture<void> &written) {
-            HandOff::settle(*promise, written);
-            token->done();
+QFuture<WrittenFile> writeFileReplacing(const QString &path, std::function<QByteArray()> make)
+{
+    const SplitPath where = split(path);
+    // A folder relative to the working folder is taken now: the working
+    // folder may change before the worker runs.
+    std::optional<Folder> working;
+    if (QDir::isRelativePath(where.folder)) {
+        Result<Folder> folder =
+            where.folder.isEmpty() ? Folder::working() : Folder::open(where.folder);
+        if (!folder) {
+            return QtFuture::makeExceptionalFuture<WrittenFile>(FileFailure::notSaved(
+                where.name, folder.failure().within(QDir::toNativeSeparators(path))));
+        }
+        working = std::move(folder).value();
+    }
+    return UnfinishedWork::run(
+        QStringLiteral("writing %1").arg(QDir::toNativeSeparators(path)),
+        [path, where, working, make = std::move(make)] {
+            QByteArray bytes;
+            try {
+                bytes = make();
+            } catch (const std::exception &thrown) {
+                Failure cause = Failure::from(thrown);
+                if (cause.reason().isEmpty())
+                    cause =
+                        cause.toldAs({}, QStringLiteral("Het bestand kon niet worden gemaakt."));
+                throw FileFailure::notSaved(where.name, cause);
+            }
+            Result<Folder> folder = working ? Result<Folder>(*working) : Folder::open(where.folder);
+            if (!folder) {
+                throw FileFailure::notSaved(
+                    where.name, folder.failure().within(QDir::toNativeSeparators(path)));
+            }
+            ReplacingWrite::write(folder.value(), where.name, bytes).orThrow();
+            return WrittenFile{where.name, folder.value().path()};
         });
-    return promise->future();
 }

@@ -3,16 +3,12 @@
 #include "export/CardPdfWriter.h"
 #include "export/CardPrintDialog.h"
 #include "export/PreviewPicture.h"
-#include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
 #include "ui/SaveNote.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,17 +111,14 @@ void PreviewOverlay::savePdf()
 {
     if (m_content.rows.isEmpty())
         return;
-    const QString fileName = QStringLiteral("menu.pdf");
-    // The folder the writer resolves the name against, at this moment.
-    const QString folder = QDir::currentPath();
-    CardPdfWriter::save(m_content, fileName)
+    CardPdfWriter::save(m_content, QStringLiteral("menu.pdf"))
         .then(qApp,
-              [self = QPointer(this), page = m_page, fileName, folder] {
+              [self = QPointer(this), page = m_page](const WrittenFile &file) {
                   if (QWidget *host = noteHost(self, page))
-                      SaveNote::on(host)->showSaved(fileName, folder);
+                      SaveNote::on(host)->showSaved(file.name, file.folder);
               })
-        .onFailed(qApp, [](const std::exception &failure) {
-            qWarning().noquote() << DiagnosticText::oneLine(QString::fromUtf8(failure.what()));
+        .onFailed(qApp, [self = QPointer(this), page = m_page](const std::exception &failure) {
+            SaveNote::tell(noteHost(self, page), failure);
         });
 }
 
@@ -134,16 +127,18 @@ void PreviewOverlay::print()
     if (m_content.rows.isEmpty())
         return;
     CardPrintDialog::open(this, m_content)
-        .then(qApp, [self = QPointer(this), page = m_page](const PrintedCard &printed) {
-            QWidget *host = noteHost(self, page);
-            if (!host)
-                return;
-            if (printed.file.isEmpty()) {
-                SaveNote::on(host)->showPrinted(printed.printerName);
-            } else {
-                const QFileInfo file(printed.file);
-                SaveNote::on(host)->showSaved(file.fileName(), file.absolutePath());
-            }
+        .then(qApp,
+              [self = QPointer(this), page = m_page](const PrintedCard &printed) {
+                  QWidget *host = noteHost(self, page);
+                  if (!host)
+                      return;
+                  if (printed.file.name.isEmpty())
+                      SaveNote::on(host)->showPrinted(printed.printerName, printed.confirmed);
+                  else
+                      SaveNote::on(host)->showSaved(printed.file.name, printed.file.folder);
+              })
+        .onFailed(qApp, [self = QPointer(this), page = m_page](const std::exception &failure) {
+            SaveNote::tell(noteHost(self, page), failure);
         });
 }
 

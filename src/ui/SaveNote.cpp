@@ -1,6 +1,8 @@
 #include "ui/SaveNote.h"
 
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/diagnostics/Failure.h"
+#include "platform/files/FileName.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr int cornerRadius = 4;
+constexpr int failureBarWidth = 6;
 
 SaveNote::UrlOpener &urlOpener()
 {
@@ -47,6 +50,14 @@ SaveNote *SaveNote::on(QWidget *host)
     if (auto *note = host->findChild<SaveNote *>(QString(), Qt::FindDirectChildrenOnly))
         return note;
     return new SaveNote(host);
+}
+
+void SaveNote::tell(QWidget *host, const std::exception &thrown)
+{
+    const Failure failure = Failure::from(thrown);
+    failure.report();
+    if (host && failure.isForOwner())
+        on(host)->showFailure(failure);
 }
 
 SaveNote::SaveNote(QWidget *host)
@@ -116,33 +127,58 @@ SaveNote::SaveNote(QWidget *host)
 
 void SaveNote::showSaved(const QString &fileName, const QString &folder)
 {
-    present(QStringLiteral("Opgeslagen: %1").arg(fileName), QDir::cleanPath(folder));
+    const QString clean = QDir::cleanPath(folder);
+    present(QStringLiteral("Opgeslagen: %1").arg(FileName::shown(fileName)),
+            QDir::toNativeSeparators(FileName::shown(clean)), clean, false);
 }
 
-void SaveNote::showPrinted(const QString &printerName)
+void SaveNote::showPrinted(const QString &printerName, bool confirmed)
 {
-    present(printerName.isEmpty() ? QStringLiteral("Afgedrukt")
-                                  : QStringLiteral("Afgedrukt op %1").arg(printerName),
-            QString());
+    QString text;
+    if (confirmed) {
+        text = printerName.isEmpty() ? QStringLiteral("Afgedrukt")
+                                     : QStringLiteral("Afgedrukt op %1").arg(printerName);
+    } else {
+        text = printerName.isEmpty() ? QStringLiteral("Naar de printer gestuurd")
+                                     : QStringLiteral("Naar %1 gestuurd").arg(printerName);
+    }
+    present(text, QString(), QString(), false);
 }
 
-void SaveNote::present(const QString &text, const QString &folder)
+void SaveNote::showFailure(const Failure &failure)
+{
+    present(failure.whatFailed(), failure.reason(), QString(), true);
+}
+
+void SaveNote::present(const QString &text, const QString &detail, const QString &folder,
+                       bool failure)
 {
     const bool replacing = isVisible() && text != m_text->text();
     m_folder = folder;
+    m_failure = failure;
+    m_detail = detail;
     m_text->setText(text);
-    m_folderLabel->setVisible(!folder.isEmpty());
+    m_folderLabel->setVisible(!detail.isEmpty());
     m_openFolder->setVisible(!folder.isEmpty());
     setAccessibleName(text);
-    setAccessibleDescription(
-        folder.isEmpty() ? QString()
-                         : QStringLiteral("In de map %1").arg(QDir::toNativeSeparators(folder)));
+    if (failure)
+        setAccessibleDescription(detail);
+    else if (!folder.isEmpty())
+        setAccessibleDescription(QStringLiteral("In de map %1").arg(detail));
+    else
+        setAccessibleDescription(QString());
 
     place();
-    elideFolder();
+    elideDetail();
     show();
     raise();
-    m_timeout.start();
+    update();
+    // A failure stays until it is closed: with no saved state, a note that
+    // left by itself could go unread, and the card be lost with the window.
+    if (failure)
+        m_timeout.stop();
+    else
+        m_timeout.start();
 
     if (replacing) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
@@ -157,16 +193,21 @@ QString SaveNote::text() const
     return m_text->text();
 }
 
+QString SaveNote::detail() const
+{
+    return m_detail;
+}
+
 QString SaveNote::shownFolder() const
 {
-    return m_folderLabel->text();
+    return m_folder.isEmpty() ? QString() : m_folderLabel->text();
 }
 
 void SaveNote::openFolder()
 {
     if (m_folder.isEmpty())
         return;
-    const QUrl url = QUrl::fromLocalFile(m_folder);
+    const QUrl url = FileName::toUrl(m_folder);
     const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
     if (!opened)
         qWarning().noquote() << QStringLiteral("Cannot open the folder %1")
@@ -182,12 +223,13 @@ void SaveNote::place()
     setGeometry((host->width() - width) / 2, Theme::titleBarHeight + margin, width, height);
 }
 
-void SaveNote::elideFolder()
+void SaveNote::elideDetail()
 {
-    const QString full = QDir::toNativeSeparators(m_folder);
-    m_folderLabel->setText(m_folderLabel->fontMetrics().elidedText(
-        full, Qt::ElideMiddle, qMax(0, m_folderLabel->width())));
-    m_folderLabel->setToolTip(full);
+    // A folder is shortened in the middle, where its least telling part is.
+    const Qt::TextElideMode mode = m_failure ? Qt::ElideRight : Qt::ElideMiddle;
+    m_folderLabel->setText(
+        m_folderLabel->fontMetrics().elidedText(m_detail, mode, qMax(0, m_folderLabel->width())));
+    m_folderLabel->setToolTip(m_detail);
 }
 
 void SaveNote::paintEvent(QPaintEvent *)
@@ -197,6 +239,12 @@ void SaveNote::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::noteSurface());
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    if (m_failure) {
+        // A failure is told apart at a glance by a bar at its left edge.
+        painter.setClipRect(QRect(0, 0, failureBarWidth, height()));
+        painter.setBrush(Theme::failureAccent());
+        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    }
 }
 
 void SaveNote::mousePressEvent(QMouseEvent *event)
@@ -213,7 +261,7 @@ void SaveNote::enterEvent(QEnterEvent *event)
 
 void SaveNote::leaveEvent(QEvent *event)
 {
-    if (isVisible())
+    if (isVisible() && !m_failure)
         m_timeout.start();
     QWidget::leaveEvent(event);
 }
@@ -223,6 +271,6 @@ bool SaveNote::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
     else if (watched == m_folderLabel && event->type() == QEvent::Resize)
-        elideFolder();
+        elideDetail();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,17 +3,22 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
+class Failure;
 class QLabel;
 class QToolButton;
 
 // A short note that says where a file went ("Opgeslagen: menu.png" and its
-// folder, with "Map openen") or that the card was printed. It floats at the
-// top of its host below the host's title bar, above whatever lies there,
-// for a few seconds; the pointer resting on it keeps it. Screen readers are
-// alerted. It never takes the focus, so typing goes on where it was; the
-// full folder is in its accessible description. Clicks on it stop at it.
+// folder, with "Map openen") or that the card was printed; or that a file
+// was not saved or the card not printed, and why. It floats at the top of
+// its host below the host's title bar, above whatever lies there. A note of
+// success leaves after a few seconds, unless the pointer rests on it; a note
+// of failure stays until it is closed, since the card is lost with the
+// window. Screen readers are alerted. It never takes the focus, so typing
+// goes on where it was; the full folder is in its accessible description.
+// Clicks on it stop at it.
 class SaveNote : public QWidget
 {
     Q_OBJECT
@@ -31,12 +36,25 @@ public:
     // showing.
     static SaveNote *on(QWidget *host);
 
+    // Writes the failure that thrown stands for to the diagnostic output
+    // and, when it is one to tell the owner of, shows it on host (unless
+    // host is gone by now).
+    static void tell(QWidget *host, const std::exception &thrown);
+
     // "Opgeslagen: <fileName>" with the folder it is in.
     void showSaved(const QString &fileName, const QString &folder);
-    // "Afgedrukt", or "Afgedrukt op <printer>".
-    void showPrinted(const QString &printerName);
+    // "Afgedrukt op <printer>" once the print system has accepted the job
+    // (confirmed); "Naar <printer> gestuurd" where it cannot tell.
+    void showPrinted(const QString &printerName, bool confirmed);
+    // What did not happen and why, as the failure tells the owner.
+    void showFailure(const Failure &failure);
 
+    bool isFailure() const { return m_failure; }
+    // Whether the note is on its way out by itself (a success, not pointed at).
+    bool leavesByItself() const { return m_timeout.isActive(); }
     QString text() const;
+    // The line below the text: the folder, or why a failure happened.
+    QString detail() const;
     QString folder() const { return m_folder; }
     // The folder as the note shows it, shortened in the middle where long.
     QString shownFolder() const;
@@ -55,14 +73,16 @@ protected:
 
 private:
     explicit SaveNote(QWidget *host);
-    void present(const QString &text, const QString &folder);
+    void present(const QString &text, const QString &detail, const QString &folder, bool failure);
     void place();
-    void elideFolder();
+    void elideDetail();
 
     QLabel *m_text;
     QLabel *m_folderLabel;
     QToolButton *m_openFolder;
     QToolButton *m_close;
     QString m_folder;
+    QString m_detail;
+    bool m_failure = false;
     QTimer m_timeout;
 };

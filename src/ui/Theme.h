@@ -39,6 +39,11 @@ inline QColor noteSecondaryText()
 {
     return QColor(0xd0, 0xd0, 0xd0);
 }
+// The mark of a note that tells of a failure.
+inline QColor failureAccent()
+{
+    return QColor(0xe5, 0x73, 0x73);
+}
 
 // The marks of editing that the pages draw themselves (focus, lines out of
 // view): on screen only, never in a picture of the card.

@@ -34,17 +34,28 @@ QString escape(char16_t c)
     return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
 }
 
+// A file name's byte that is no UTF-8, kept as U+DC80..U+DCFF (see
+// platform/files/FileName.h): a low surrogate with no high one before it.
+bool isKeptByte(const QString &text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    return c >= 0xdc80 && c <= 0xdcff && (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
 } // namespace
 
 QString oneLine(const QString &text)
 {
     QString line;
     line.reserve(text.size());
-    for (const QChar c : text) {
-        if (needsEscape(c.unicode()))
-            line += escape(c.unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (isKeptByte(text, i))
+            line += escape(char16_t(c - 0xdc00));
+        else if (needsEscape(c))
+            line += escape(c);
         else
-            line += c;
+            line += text.at(i);
     }
     return line;
 }

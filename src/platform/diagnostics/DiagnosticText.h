@@ -6,7 +6,8 @@
 // library's error text) as part of one diagnostic line: line breaks and
 // other control characters are written as escapes (\n, \x1b, \u2028), so
 // one failure is always one line and never puts control bytes on a
-// terminal. Everything else is kept as it is.
+// terminal. A file name's bytes that are no UTF-8 are written as \xNN.
+// Everything else is kept as it is.
 namespace DiagnosticText {
 
 QString oneLine(const QString &text);

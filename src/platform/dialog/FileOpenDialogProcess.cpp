@@ -2,6 +2,7 @@
 
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/files/FileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -148,7 +149,8 @@ QString FileOpenDialogProcess::answerText(const QByteArray &output)
     QByteArray text = output;
     if (text.endsWith('\n'))
         text.chop(1);
-    return QString::fromLocal8Bit(text);
+    // A path's bytes, kept also where they are no UTF-8.
+    return FileName::fromBytes(text);
 }
 
 FileOpenDialogProcess::CheckedAnswer FileOpenDialogProcess::checkedAnswer(const QByteArray &output,

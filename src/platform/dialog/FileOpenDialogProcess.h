@@ -40,7 +40,8 @@ public:
     static QFuture<QString> run(const QString &program, const QStringList &arguments,
                                 AnswerForm form = AnswerForm::OnePath);
 
-    // Output bytes as the answer text: decoded, one trailing "\n" removed.
+    // Output bytes as the answer text: decoded, one trailing "\n" removed;
+    // bytes that are no UTF-8 are kept (platform/files/FileName).
     static QString answerText(const QByteArray &output);
 
     // A dialog program's whole standard output judged as an answer: its

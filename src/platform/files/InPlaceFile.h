@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/diagnostics/Result.h"
+
 #include <QByteArray>
-#include <QString>
 #include <functional>
 
 // Overwrites an existing file where it stands, for folders in which no new
@@ -9,7 +10,8 @@
 // length is reserved on the disk first (without cutting the file), and only
 // then are bytes overwritten; should a write still fail, the old bytes are
 // put back. Where space cannot be reserved (disk full, a file system or
-// system without reservation) nothing is written at all.
+// system without reservation) nothing is written at all. Linux only: other
+// systems cannot reserve space without changing what the file reads.
 namespace InPlaceFile {
 
 // The system calls it makes; tests replace them to fail on purpose.
@@ -24,10 +26,10 @@ struct Operations
 
 Operations systemOperations();
 
-// Replaces the whole content of the regular file at path by bytes. Returns
-// "" on success, else the reason ("No space left on device", ...); the
-// file then holds its old bytes.
-QString overwrite(const QString &path, const QByteArray &bytes,
-                  const Operations &operations = systemOperations());
+// Replaces the whole content of the regular file open for reading and
+// writing at fd by bytes. On failure the file holds its old bytes, and the
+// failure's diagnostic says why ("No space left on device; left unchanged").
+Result<void> overwrite(int fd, const QByteArray &bytes,
+                       const Operations &operations = systemOperations());
 
 } // namespace InPlaceFile

@@ -1,6 +1,6 @@
 #include "platform/files/InPlaceFile.h"
 
-#include <QFile>
+#include "platform/files/FileFailure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +13,11 @@ namespace {
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Failure failure(int error, const QString &detail)
+{
+    return FileFailure::of(error, QString(), detail);
 }
 
 // Writes all of data at offset; returns 0 or the errno of the failure.
@@ -45,23 +50,6 @@ bool readAll(int fd, qint64 size, QByteArray *bytes)
     }
     return true;
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -99,46 +87,46 @@ Operations systemOperations()
     return ops;
 }
 
-QString overwrite(const QString &path, const QByteArray &bytes, const Operations &ops)
+Result<void> overwrite(int fd, const QByteArray &bytes, const Operations &ops)
 {
-    const Descriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errorText(errno);
     struct stat st
     {
     };
-    if (::fstat(fd.get(), &st) != 0)
-        return errorText(errno);
+    if (::fstat(fd, &st) != 0)
+        return failure(errno, errorText(errno));
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("it is no regular file");
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+        return failure(EISDIR, QStringLiteral("it is no regular file"));
 
     // Kept to put back should a write fail halfway.
     QByteArray old;
-    if (!readAll(fd.get(), qint64(st.st_size), &old))
-        return QStringLiteral("cannot read its present content to keep it safe; left unchanged");
+    if (!readAll(fd, qint64(st.st_size), &old)) {
+        return failure(
+            EIO, QStringLiteral("cannot read its present content to keep it safe; left unchanged"));
+    }
 
-    if (const int error = ops.reserve(fd.get(), bytes.size()); error != 0) {
+    if (const int error = ops.reserve(fd, bytes.size()); error != 0) {
+        // No new file beside it, and no safe way to overwrite it: the
+        // folder is as good as closed to writing.
         if (error == ENOTSUP || error == EOPNOTSUPP)
-            return QStringLiteral(
-                "no space can be reserved for it on this file system; left unchanged");
-        return errorText(error) + QStringLiteral("; left unchanged");
+            return failure(EACCES, QStringLiteral("no space can be reserved for it on this file "
+                                                  "system; left unchanged"));
+        return failure(error, errorText(error) + QStringLiteral("; left unchanged"));
     }
 
     qint64 written = 0;
-    int error = writeAll(ops, fd.get(), bytes.constData(), bytes.size(), 0, &written);
+    int error = writeAll(ops, fd, bytes.constData(), bytes.size(), 0, &written);
     if (error == 0)
-        error = ops.truncate(fd.get(), bytes.size());
+        error = ops.truncate(fd, bytes.size());
     if (error == 0)
         return {};
 
     // Put the old bytes back over what was written, and the old length.
     qint64 restored = 0;
-    const bool back = writeAll(ops, fd.get(), old.constData(), old.size(), 0, &restored) == 0 &&
-                      ops.truncate(fd.get(), old.size()) == 0;
-    return errorText(error) + (back ? QStringLiteral("; the old content was put back")
-                                    : QStringLiteral("; the old content could not be put back"));
+    const bool back = writeAll(ops, fd, old.constData(), old.size(), 0, &restored) == 0 &&
+                      ops.truncate(fd, old.size()) == 0;
+    return failure(error, errorText(error) +
+                              (back ? QStringLiteral("; the old content was put back")
+                                    : QStringLiteral("; the old content could not be put back")));
 }
 
 } // namespace InPlaceFile

@@ -15,4 +15,8 @@ namespace RegularFile {
 // e.g. "it is a FIFO, not a regular file" or the system's error text.
 bool openForReading(QFile &file, const QString &path, QString *error);
 
+// Whether path names a regular file (symbolic links followed), without
+// opening it.
+bool isRegular(const QString &path);
+
 } // namespace RegularFile

@@ -1,5 +1,7 @@
 #include "platform/files/RegularFile.h"
 
+#include "platform/files/FileName.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -46,7 +48,7 @@ bool openForReading(QFile &file, const QString &path, QString *error)
         *error = QStringLiteral("the path holds a NUL character");
         return false;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileName::toBytes(path);
     struct stat before
     {
     };
@@ -81,6 +83,15 @@ bool openForReading(QFile &file, const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+bool isRegular(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return !path.contains(QChar(0)) && ::stat(FileName::toBytes(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 } // namespace RegularFile

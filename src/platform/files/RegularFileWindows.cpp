@@ -30,4 +30,9 @@ bool openForReading(QFile &file, const QString &path, QString *error)
     return true;
 }
 
+bool isRegular(const QString &path)
+{
+    return !path.contains(QChar(0)) && QFileInfo(path).isFile();
+}
+
 } // namespace RegularFile

@@ -49,6 +49,48 @@ void run(QThreadPool *pool, QObject *receiver, Work &&work, Done &&done)
     whenFinished(future, receiver, std::forward<Done>(done));
 }
 
+// Settles promise with the outcome of a finished future: its value, or what
+// it threw. The promise is finished afterwards.
+template <typename T> void settle(QPromise<T> &promise, QFuture<T> finished)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            finished.waitForFinished();
+        } else {
+            promise.addResult(finished.result());
+        }
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+}
+
+// Runs work() on a thread of pool (Qt's global pool when null); the
+// returned future finishes on the UI thread with its value or what it
+// threw, so that continuations attached there never race a worker thread.
+// afterwards() runs on the UI thread right after the future has finished.
+template <typename Work, typename Afterwards>
+auto onPool(QThreadPool *pool, Work &&work, Afterwards &&afterwards)
+    -> QFuture<std::invoke_result_t<std::decay_t<Work>>>
+{
+    using Result = std::invoke_result_t<std::decay_t<Work>>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    run(pool, nullptr, std::forward<Work>(work),
+        [promise, afterwards = std::forward<Afterwards>(afterwards)](
+            const QFuture<Result> &finished) mutable {
+            settle(*promise, finished);
+            afterwards();
+        });
+    return promise->future();
+}
+
+template <typename Work>
+auto onPool(QThreadPool *pool, Work &&work) -> QFuture<std::invoke_result_t<std::decay_t<Work>>>
+{
+    return onPool(pool, std::forward<Work>(work), [] {});
+}
+
 // For a future that finishes on the UI thread: next(value) (next() for a
 // future of void) runs there once it has its value, unless receiver has been
 // deleted by then. The returned future finishes after next, or fails with
@@ -70,22 +112,6 @@ QFuture<void> then(QFuture<T> future, QObject *receiver, Next &&next)
                 next(value);
         });
     }
-}
-
-// Settles promise with the outcome of a finished future: its value, or what
-// it threw. The promise is finished afterwards.
-template <typename T> void settle(QPromise<T> &promise, QFuture<T> finished)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            finished.waitForFinished();
-        } else {
-            promise.addResult(finished.result());
-        }
-    } catch (...) {
-        promise.setException(std::current_exception());
-    }
-    promise.finish();
 }
 
 // The outcome of future, reached on the UI thread: continuations attached to

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/work/HandOff.h"
+
 #include <QString>
 #include <memory>
 
@@ -42,5 +44,13 @@ bool finishAll(int timeoutMs = 5000);
 // Threads for such work and for reading the user's files, apart from Qt's
 // global pool (which painting needs) and never waited for at exit.
 QThreadPool *pool();
+
+// Runs work() on pool() as a piece named what; the future finishes on the UI
+// thread (call it there), and the piece counts as finished once it has.
+template <typename Work> auto run(const QString &what, Work &&work)
+{
+    return HandOff::onPool(pool(), std::forward<Work>(work),
+                           [token = begin(what)] { token->done(); });
+}
 
 } // namespace UnfinishedWork
