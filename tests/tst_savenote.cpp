@@ -1,5 +1,6 @@
 #include "CardTestSupport.h"
 #include "TestHelpers.h"
+#include "card/CardScrollArea.h"
 #include "card/MenuTextField.h"
 #include "export/CardPrintDialog.h"
 #include "export/PreviewOverlay.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -78,6 +80,20 @@ private:
 };
 
 // Where a save may have to land, and what may stand in its way.
+// The slots whose picture, heading or text a rectangle of the page covers.
+QStringList slotsUnder(MyHomePageState *state, const QRect &onPage)
+{
+    const QWidget *page = state->titleBar()->parentWidget();
+    QStringList covered;
+    for (const QString &letter : CardTestSupport::letters) {
+        const SlotRow *row = state->row(letter);
+        const QRect shown = row->childrenRect().translated(row->mapTo(page, QPoint()));
+        if (shown.intersects(onPage))
+            covered << letter;
+    }
+    return covered;
+}
+
 enum class SaveOutcome {
     Written,
     FolderNameNotUtf8, // a folder of old Latin-1 bytes
@@ -199,6 +215,8 @@ class SaveNoteTest : public QObject
 private slots:
     void noteAfterPrint_data();
     void noteAfterPrint();
+    void noteGivesWay_data();
+    void noteGivesWay();
     void noteTexts_data();
     void noteTexts();
     void openFolder_data();
@@ -379,9 +397,10 @@ void SaveNoteTest::noteAfterPrint()
     if (outcome != SaveOutcome::Written)
         return;
 
-    // Above the card below the title bar, clear of the print button, on top
-    // of what lies there.
+    // Over the card below the title bar, clear of the print button and of
+    // every slot, on top of what lies there.
     const QRect noteRect = shown->geometry();
+    QCOMPARE(slotsUnder(state, noteRect), QStringList());
     QVERIFY(page->rect().contains(noteRect));
     QVERIFY(noteRect.top() >= state->titleBar()->geometry().bottom());
     QVERIFY(noteRect.intersects(state->cardArea()->geometry()));
@@ -405,6 +424,65 @@ void SaveNoteTest::noteAfterPrint()
     QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
     QVERIFY(!shown->isVisible());
     QCOMPARE(QApplication::focusWidget(), typing);
+}
+
+void SaveNoteTest::noteGivesWay_data()
+{
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("saved") << false;
+    QTest::newRow("not saved") << true;
+}
+
+void SaveNoteTest::noteGivesWay()
+{
+    QFETCH(bool, failure);
+    // A laptop's short window with the card scrolled down: every place
+    // for the note would cover some slot.
+    auto window = CardTestSupport::showWindow({800, 700});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    MyHomePage *page = window->homePage();
+    MyHomePageState *state = page->state();
+    QScrollBar *bar = state->cardScroller()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    MenuTextField *fieldD = state->row(QStringLiteral("D"))->textField();
+    fieldD->setFocus();
+    QTRY_VERIFY(fieldD->hasFocus());
+
+    SaveNote *note = SaveNote::on(page);
+    if (failure)
+        note->showFailure(Failure(QStringLiteral("Niet opgeslagen: menu.png"),
+                                  QStringLiteral("De schijf is vol."),
+                                  QStringLiteral("disk full")));
+    else
+        note->showSaved(QStringLiteral("menu.png"), QStringLiteral("/tmp"));
+    const auto covered = [&] { return slotsUnder(state, note->geometry()); };
+    QCOMPARE(covered().size(), 1);
+    QVERIFY(!covered().contains(QStringLiteral("D")));
+    QVERIFY(!note->geometry().intersects(state->printButton()->geometry()));
+
+    // The focus going into the slot it covers sends it elsewhere.
+    const QString first = covered().first();
+    state->row(first)->textField()->setFocus();
+    QTRY_VERIFY(!covered().contains(first));
+    QCOMPARE(covered().size(), 1);
+
+    // So does the pointer, going onto it over a slot; a success then
+    // leaves by itself, a failure stays.
+    const QString second = covered().first();
+    const QRect rowOnPage(state->row(second)->mapTo(page, QPoint()), state->row(second)->size());
+    const QPoint pointer = (note->geometry() & rowOnPage).center();
+    QTest::mouseMove(window.get(), page->mapTo(window.get(), QPoint(4, pointer.y())));
+    QTest::mouseMove(window.get(), page->mapTo(window.get(), pointer));
+    QTRY_VERIFY(!note->geometry().contains(pointer));
+    QVERIFY(!covered().contains(second));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->leavesByItself(), !failure);
+
+    // Scrolled back up, the top of the card has room for it again.
+    bar->setValue(0);
+    QTRY_COMPARE(covered(), QStringList());
+    QTest::mouseClick(note->closeButton(), Qt::LeftButton);
 }
 
 void SaveNoteTest::noteTexts_data()

@@ -12,12 +12,14 @@
 #include "platform/work/HandOff.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
+#include "ui/SaveNote.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <array>
 #include <tuple>
@@ -65,6 +67,25 @@ void MyHomePageState::composePage()
                                      QStringLiteral("Maak screenshot"), m_page);
     m_printButton->raise();
     connect(m_printButton, &ActionButton::clicked, this, &MyHomePageState::ON_PrintCard);
+
+    // The note after a save or print hides no slot, however the card is scrolled.
+    SaveNote *note = SaveNote::on(m_page);
+    note->setKeepClear([this] { return keptClearOfNotes(); });
+    for (const QScrollBar *bar :
+         {m_cardScroller->verticalScrollBar(), m_cardScroller->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, note, &SaveNote::place);
+}
+
+QList<QRect> MyHomePageState::keptClearOfNotes() const
+{
+    // What each row shows (its picture, heading, text and marks), not the
+    // white of its band; and the print button.
+    QList<QRect> rects{m_printButton->geometry()};
+    for (const SlotRow *row : std::as_const(m_rows)) {
+        if (row)
+            rects << row->childrenRect().translated(row->mapTo(m_page, QPoint()));
+    }
+    return rects;
 }
 
 void MyHomePageState::build()

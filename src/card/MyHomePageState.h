@@ -68,6 +68,8 @@ public:
 
 private:
     void composePage();
+    // What the note after a save or print must not hide, in the page.
+    QList<QRect> keptClearOfNotes() const;
     FileOpenDialog &fileOpenDialog();
 
     MyHomePage *m_page;

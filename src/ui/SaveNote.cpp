@@ -4,10 +4,12 @@
 #include "platform/diagnostics/Failure.h"
 #include "platform/files/FileName.h"
 #include "ui/Icons.h"
+#include "ui/NotePlacement.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -122,7 +124,17 @@ SaveNote::SaveNote(QWidget *host)
     connect(&m_timeout, &QTimer::timeout, this, &QWidget::hide);
 
     host->installEventFilter(this);
+    // The focus going into what the note hides moves it away.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (isVisible())
+            place();
+    });
     hide();
+}
+
+void SaveNote::setKeepClear(KeepClear rects)
+{
+    m_keepClear = std::move(rects);
 }
 
 void SaveNote::showSaved(const QString &fileName, const QString &folder)
@@ -218,9 +230,30 @@ void SaveNote::openFolder()
 void SaveNote::place()
 {
     const QWidget *host = parentWidget();
-    const int width = qMin(host->width() - 2 * margin, maximumWidth);
-    const int height = qMax(sizeHint().height(), minimumSizeHint().height());
-    setGeometry((host->width() - width) / 2, Theme::titleBarHeight + margin, width, height);
+    NotePlacement::Room room;
+    room.host = host->size();
+    room.top = Theme::titleBarHeight;
+    room.margin = margin;
+    if (m_keepClear)
+        room.keepClear = m_keepClear();
+    const QWidget *focus = QApplication::focusWidget();
+    const QRect focused = focus && host->isAncestorOf(focus)
+                              ? QRect(focus->mapTo(host, QPoint()), focus->size())
+                              : QRect();
+    for (const QRect &rect : std::as_const(room.keepClear)) {
+        if (rect.intersects(focused) || (m_pointer && rect.contains(*m_pointer)))
+            room.inUse << rect;
+    }
+    ensurePolished(); // its height as it shows, not a pixel or two less
+    const QSize size(qMin(host->width() - 2 * margin, maximumWidth),
+                     qMax(sizeHint().height(), minimumSizeHint().height()));
+    setGeometry(NotePlacement::place(room, size));
+    // Moved away from under the pointer: a success leaves by itself again.
+    if (m_pointer && !geometry().contains(*m_pointer)) {
+        m_pointer.reset();
+        if (isVisible() && !m_failure)
+            m_timeout.start();
+    }
 }
 
 void SaveNote::elideDetail()
@@ -256,11 +289,15 @@ void SaveNote::mousePressEvent(QMouseEvent *event)
 void SaveNote::enterEvent(QEnterEvent *event)
 {
     m_timeout.stop();
+    m_pointer = mapToParent(event->position().toPoint());
+    // On what the note hides, the pointer sends it elsewhere.
+    place();
     QWidget::enterEvent(event);
 }
 
 void SaveNote::leaveEvent(QEvent *event)
 {
+    m_pointer.reset();
     if (isVisible() && !m_failure)
         m_timeout.start();
     QWidget::leaveEvent(event);

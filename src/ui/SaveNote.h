@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class Failure;
 class QLabel;
@@ -12,8 +13,10 @@ class QToolButton;
 
 // A short note that says where a file went ("Opgeslagen: menu.png" and its
 // folder, with "Map openen") or that the card was printed; or that a file
-// was not saved or the card not printed, and why. It floats at the top of
-// its host below the host's title bar, above whatever lies there. A note of
+// was not saved or the card not printed, and why. It floats over its host
+// below the host's title bar, where it hides nothing the host keeps clear
+// (NotePlacement); where it must, it moves away from what the pointer or
+// the focus goes into. A note of
 // success leaves after a few seconds, unless the pointer rests on it; a note
 // of failure stays until it is closed, since the card is lost with the
 // window. Screen readers are alerted. It never takes the focus, so typing
@@ -35,6 +38,11 @@ public:
     // The note of host, made on first use: a later note replaces the one
     // showing.
     static SaveNote *on(QWidget *host);
+
+    // What the note must not hide, in its host's coordinates; asked each
+    // time the note is placed.
+    using KeepClear = std::function<QList<QRect>()>;
+    void setKeepClear(KeepClear rects);
 
     // Writes the failure that thrown stands for to the diagnostic output
     // and, when it is one to tell the owner of, shows it on host (unless
@@ -63,6 +71,8 @@ public:
 
 public slots:
     void openFolder();
+    // Places the note anew; the host calls it when what it keeps clear moves.
+    void place();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,7 +84,6 @@ protected:
 private:
     explicit SaveNote(QWidget *host);
     void present(const QString &text, const QString &detail, const QString &folder, bool failure);
-    void place();
     void elideDetail();
 
     QLabel *m_text;
@@ -85,4 +94,6 @@ private:
     QString m_detail;
     bool m_failure = false;
     QTimer m_timeout;
+    KeepClear m_keepClear;
+    std::optional<QPoint> m_pointer; // in the host, while on the note
 };
