@@ -9,14 +9,17 @@
 #include "card/CardScrollArea.h"
 #include "card/MyHomePage.h"
 #include "card/MyHomePageState.h"
+#include "card/SlotRow.h"
 #include "export/CaptureController.h"
 #include "export/PreviewOverlay.h"
 #include "ui/ActionButton.h"
+#include "ui/SaveNote.h"
 #include "ui/TitleBar.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -81,6 +84,7 @@ private slots:
 
 private:
     QString xprop(const QString &property);
+    void noteGivesWayToThePointer();
     QSize expectedMinimumSize() const;
 
     std::unique_ptr<MainWindow> m_window;
@@ -204,6 +208,9 @@ void RealWindowTest::printsTheWholeCard()
     QVERIFY(xdotool({"key", "Escape"}));
     const QString file = dir.filePath("menu.png");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && QImage(file).width() > 0, 10000);
+    noteGivesWayToThePointer();
+    if (QTest::currentTestFailed())
+        return;
     const QImage saved(file);
     const qreal ratio = m_window->devicePixelRatioF();
     QCOMPARE(saved.size(), captureSize(QSizeF(800, 894), ratio));
@@ -221,6 +228,39 @@ void RealWindowTest::printsTheWholeCard()
         QCOMPARE(saved.size(), expected.size());
         QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32),
                  expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+// The note saying where the card went hides no slot where the card has
+// room for it; scrolled down on a small screen, it covers one, and the real
+// pointer going onto it there sends it elsewhere.
+void RealWindowTest::noteGivesWayToThePointer()
+{
+    MyHomePage *page = m_window->homePage();
+    MyHomePageState *state = page->state();
+    SaveNote *note = page->findChild<SaveNote *>();
+    QTRY_VERIFY(note && note->isVisible());
+    const auto overSlot = [&] {
+        QRect over;
+        for (const QString &letter : {"A", "B", "C", "D"}) {
+            const SlotRow *row = state->row(letter);
+            over |= note->geometry() & row->childrenRect().translated(row->mapTo(page, QPoint()));
+        }
+        return over;
+    };
+    QCOMPARE(overSlot(), QRect());
+    QScrollBar *down = state->cardScroller()->verticalScrollBar();
+    down->setValue(down->maximum());
+    const auto back = qScopeGuard([&] {
+        down->setValue(0);
+        note->hide();
+    });
+    const QRect over = overSlot();
+    if (!over.isEmpty()) {
+        const QPoint pointer = over.center();
+        QVERIFY(xdotool(at(page->mapToGlobal(pointer))));
+        QTRY_VERIFY(!note->geometry().contains(pointer));
+        QVERIFY(note->leavesByItself());
     }
 }
 

@@ -58,6 +58,8 @@ void HiddenLinesMarks::follow()
     const MenuTextField::HiddenLines hidden = m_field->hiddenLines();
     mark(m_above, QStringLiteral("▲"), hidden.above, description(hidden.above, 0));
     mark(m_below, QStringLiteral("▼"), hidden.below, description(0, hidden.below));
+    // Away while it says nothing: the note after a save keeps clear of it.
+    setVisible(hidden.above > 0 || hidden.below > 0);
     place();
     const QString words = description(hidden.above, hidden.below);
     setAccessibleDescription(words);

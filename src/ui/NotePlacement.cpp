@@ -28,16 +28,17 @@ QRect place(const Room &room, QSize note)
     std::sort(tops.begin(), tops.end());
     const int centred = (room.host.width() - note.width()) / 2;
     const int right = qMax(centred, room.host.width() - room.margin - note.width());
-    for (const int top : std::as_const(tops)) {
-        for (const int left : {centred, right}) {
-            const QRect place(QPoint(left, top), note);
-            if (!hides(place, room.keepClear))
-                return place;
+    // Where every place hides something, the first that hides nothing in use.
+    for (const QList<QRect> *avoided : {&room.keepClear, &room.inUse}) {
+        for (const int top : std::as_const(tops)) {
+            for (const int left : {centred, right}) {
+                const QRect place(QPoint(left, top), note);
+                if (!hides(place, *avoided))
+                    return place;
+            }
         }
     }
-    const QRect atTop(QPoint(centred, highest), note);
-    const QRect atBottom(QPoint(centred, lowest), note);
-    return hides(atTop, room.inUse) && !hides(atBottom, room.inUse) ? atBottom : atTop;
+    return QRect(QPoint(centred, highest), note);
 }
 
 } // namespace NotePlacement

@@ -4,11 +4,12 @@
 #include <QRect>
 #include <QSize>
 
-// Where a note floats over its host. The first place from the top down,
+// Where a note floats over its host: the first place from the top down,
 // centred or at the right, that hides nothing the host keeps clear (a card's
 // slots, its print button). Where every place would hide some of it (a
-// small screen), the top or else the bottom, whichever hides nothing that
-// the pointer or the focus is in.
+// small screen), the first that hides nothing the pointer or the focus is
+// in; the places tried are the top, the bottom and right below each thing
+// kept clear.
 namespace NotePlacement {
 
 struct Room

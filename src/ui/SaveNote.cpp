@@ -236,12 +236,15 @@ void SaveNote::place()
     room.margin = margin;
     if (m_keepClear)
         room.keepClear = m_keepClear();
+    // In use: what holds the focus widget (a slot holds its text field and
+    // picture), and what the pointer is on.
     const QWidget *focus = QApplication::focusWidget();
     const QRect focused = focus && host->isAncestorOf(focus)
                               ? QRect(focus->mapTo(host, QPoint()), focus->size())
                               : QRect();
     for (const QRect &rect : std::as_const(room.keepClear)) {
-        if (rect.intersects(focused) || (m_pointer && rect.contains(*m_pointer)))
+        if ((!focused.isEmpty() && rect.contains(focused)) ||
+            (m_pointer && rect.contains(*m_pointer)))
             room.inUse << rect;
     }
     ensurePolished(); // its height as it shows, not a pixel or two less
