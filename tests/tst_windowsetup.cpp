@@ -1,4 +1,5 @@
 #include "RecordingWindowService.h"
+#include "app/MyApp.h"
 #include "app/StartUp.h"
 #include "platform/window/WindowSetup.h"
 
@@ -84,7 +85,7 @@ void WindowSetupTest::setupRequestsInOrder()
     service.maximized = maximized;
     service.minimized = minimized;
     service.minimizedAgainBeforeShow = minimizedAgain;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     QTRY_COMPARE(service.requests, expected);
     QCOMPARE(service.fullScreen || service.maximized || service.minimized, false);
@@ -119,7 +120,7 @@ void WindowSetupTest::failedRequestEndsTheSequence()
 
     RecordingWindowService service;
     service.failAt = failAt;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     // Give any wrongly continuing chain the chance to send more.
     QTest::qWait(20);
@@ -147,7 +148,7 @@ void WindowSetupTest::minimumSizeFitsTheScreen()
 
     RecordingWindowService service;
     service.available = available;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     // Only the numbers change, never the requests or their order.
     QStringList expected =
@@ -160,7 +161,7 @@ void WindowSetupTest::minimumSizeFitsTheScreen()
 void WindowSetupTest::minimumSizeFollowsTheScreen()
 {
     RecordingWindowService service;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     QTRY_COMPARE(service.requests.size(), 11);
     QVERIFY(service.availableSizeChanged);
@@ -185,7 +186,7 @@ void WindowSetupTest::minimumSizeFollowsTheScreen()
     // A setup that ended before the minimum size does not follow the screen.
     RecordingWindowService failing;
     failing.failAt = "isMaximized";
-    QFuture<void> ended = WindowSetup::run(failing);
+    QFuture<void> ended = WindowSetup::run(failing, MyApp::window);
     QTRY_VERIFY(ended.isFinished());
     QTest::qWait(20);
     QVERIFY(!failing.availableSizeChanged);
@@ -207,7 +208,7 @@ void WindowSetupTest::startUpOnEachSystem()
     QFETCH(bool, setup);
 
     RecordingWindowService service;
-    StartUp::run(service, system, [&service] {
+    StartUp::run(service, system, MyApp::window, [&service] {
         service.applicationStarted = true;
         service.requestsBeforeApplication = int(service.requests.size());
     });
