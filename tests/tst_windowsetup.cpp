@@ -1,4 +1,5 @@
 #include "RecordingWindowService.h"
+#include "TestHelpers.h"
 #include "app/MyApp.h"
 #include "app/StartUp.h"
 #include "platform/window/WindowSetup.h"
@@ -122,8 +123,8 @@ void WindowSetupTest::failedRequestEndsTheSequence()
     service.failAt = failAt;
     QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
-    // Give any wrongly continuing chain the chance to send more.
-    QTest::qWait(20);
+    // Any wrongly continuing chain sends more meanwhile.
+    runUntilIdle();
     QCOMPARE(service.requests, expected);
 }
 
@@ -170,7 +171,7 @@ void WindowSetupTest::minimumSizeFollowsTheScreen()
         service.available = available;
         service.ratio = ratio;
         service.availableSizeChanged();
-        QTest::qWait(10);
+        runUntilIdle();
         return service.requests;
     };
 
@@ -188,7 +189,7 @@ void WindowSetupTest::minimumSizeFollowsTheScreen()
     failing.failAt = "isMaximized";
     QFuture<void> ended = WindowSetup::run(failing, MyApp::window);
     QTRY_VERIFY(ended.isFinished());
-    QTest::qWait(20);
+    runUntilIdle();
     QVERIFY(!failing.availableSizeChanged);
 }
 
@@ -213,7 +214,7 @@ void WindowSetupTest::startUpOnEachSystem()
         service.requestsBeforeApplication = int(service.requests.size());
     });
     QTRY_VERIFY(service.applicationStarted);
-    QTest::qWait(20);
+    runUntilIdle();
 
     QCOMPARE(service.requests.first(), QStringLiteral("ensureInitialized"));
     if (setup) {
