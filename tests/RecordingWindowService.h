@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/window/DeferredReply.h"
 #include "platform/window/WindowService.h"
+#include "platform/work/DeferredReply.h"
 
 #include <QStringList>
 

@@ -2,6 +2,8 @@
 
 #include "platform/files/Folder.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 #include <QtGlobal>
@@ -26,6 +28,18 @@ public:
 private:
     QString m_saved;
 };
+
+// Runs the event loop until it has nothing left to do now: no posted event,
+// no timer due. What a chain of continuations would still send is sent.
+inline void runUntilIdle()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < 10000; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
+    }
+}
 
 // The warnings written while it lives, one entry per line.
 class WarningRecorder

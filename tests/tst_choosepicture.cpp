@@ -6,6 +6,7 @@
 #include "platform/files/FileName.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -23,6 +24,29 @@ const char *fakeZenity = "#!/bin/sh\n"
                          "fi\n"
                          "[ -n \"$FAKE_ANSWER\" ] || exit 1\n"
                          "printf '%s\\n' \"$FAKE_ANSWER\"\n";
+
+// The dialog programs running now (each a child of the application while it runs).
+int runningDialogs()
+{
+    int running = 0;
+    for (const QProcess *process :
+         qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
+        running += process->state() == QProcess::Running;
+    return running;
+}
+
+// Waits until every dialog program has ended and its answer has been taken.
+bool dialogsAnswered()
+{
+    if (!QTest::qWaitFor([] {
+            return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+        }))
+        return false;
+    // What the answers set off is queued behind them.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
 
 } // namespace
 
@@ -142,7 +166,7 @@ void ChoosePictureTest::cancelKeepsThePicture()
     answerNext({}); // the fake exits 1 with no output
     click("C");
     click("A");
-    QTest::qWait(300);
+    QVERIFY(dialogsAnswered());
     QCOMPARE(m_state->imagePathC, red);
     QCOMPARE(shownColor("C"), QColor(Qt::red));
     QVERIFY(m_state->imagePathA.isEmpty());
@@ -170,7 +194,7 @@ void ChoosePictureTest::lastAnsweredDialogWins()
     click("B");
     answerNext(blue, secondGate);
     click("B");
-    QTest::qWait(100);
+    QTRY_COMPARE(runningDialogs(), 2);
     QVERIFY(m_state->imagePathB.isEmpty()); // both dialogs still open
 
     QFile(secondGate).open(QIODevice::WriteOnly);
@@ -187,7 +211,7 @@ void ChoosePictureTest::unknownLetterChangesNothing()
     QFile(m_dir.filePath("gate-letter")).open(QIODevice::WriteOnly);
     for (const QString &letter : {"a", "E", ""})
         m_state->ON_ChooseImage(letter);
-    QTest::qWait(400);
+    QVERIFY(dialogsAnswered());
     for (const QString *path :
          {&m_state->imagePathA, &m_state->imagePathB, &m_state->imagePathC, &m_state->imagePathD})
         QVERIFY(path->isEmpty());
@@ -221,14 +245,14 @@ void ChoosePictureTest::pageGoneBeforeTheAnswer()
     const QString late = picture("te-laat.png", Qt::red);
     answerNext(late, gate);
     click("C");
-    QTest::qWait(100);
+    QTRY_COMPARE(runningDialogs(), 1);
     m_window.reset(); // the page and its state go while the dialog is open
     m_state = nullptr;
     {
         WarningRecorder warnings;
         QFile(gate).open(QIODevice::WriteOnly);
         // The answer arrives and finds no page to touch.
-        QTest::qWait(500);
+        QVERIFY(dialogsAnswered());
         QVERIFY(WarningRecorder::lines().isEmpty());
     }
 }

@@ -9,6 +9,7 @@
 #include "card/MenuTextField.h"
 #include "card/PastedPictureStore.h"
 #include "export/PreviewOverlay.h"
+#include "platform/files/FileName.h"
 #include "ui/ActionButton.h"
 #include "ui/TitleBar.h"
 
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include <fcntl.h>
+
 using namespace CardTestSupport;
 
 namespace {
@@ -32,6 +35,12 @@ namespace {
 const char *fakeZenity = "#!/bin/sh\n"
                          "[ -n \"$FAKE_ANSWER\" ] || exit 1\n"
                          "printf '%s\\n' \"$FAKE_ANSWER\"\n";
+
+// A picture's name of old Latin-1 bytes, not UTF-8.
+QString latin1Name()
+{
+    return FileName::fromBytes("oud br\xf6d.jpg");
+}
 
 const Qt::DropActions dragActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
@@ -126,6 +135,19 @@ void InputTest::initTestCase()
     QFile notes(m_dir.filePath("notes.txt"));
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("soep\n");
+
+    // A name of old Latin-1 bytes, as cameras and USB sticks have them.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QVERIFY(image.save(&buffer, "JPG"));
+    QFile latin1;
+    const int fd = ::open(FileName::toBytes(fixture(latin1Name())).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0 && latin1.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(latin1.write(jpeg), jpeg.size());
 }
 
 void InputTest::init()
@@ -194,25 +216,46 @@ void InputTest::drop_data()
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QString>("chosen"); // the fixture name, "" for a refused drag
     QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("warning"); // the line a refused drag writes, if any
 
-    const auto file = [this](const char *name) {
-        return QUrl::fromLocalFile(fixture(name)).toString();
+    const auto file = [this](const QString &name) {
+        return FileName::toUrl(fixture(name)).toString(QUrl::FullyEncoded);
     };
-    QTest::newRow("one jpg") << QStringList{file("soep.jpg")} << "soep.jpg" << QColor(Qt::red);
+    const auto onHost = [this](const char *host, const char *name) {
+        QUrl url = QUrl::fromLocalFile(fixture(name));
+        url.setHost(QString::fromLatin1(host));
+        return url.toString();
+    };
+    QTest::newRow("one jpg") << QStringList{file("soep.jpg")} << "soep.jpg" << QColor(Qt::red)
+                             << QString();
     QTest::newRow("PNG in upper case")
-        << QStringList{file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue);
+        << QStringList{file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue) << QString();
     QTest::newRow("jpeg in mixed case")
-        << QStringList{file("Taart.JpEg")} << "Taart.JpEg" << QColor(Qt::green);
+        << QStringList{file("Taart.JpEg")} << "Taart.JpEg" << QColor(Qt::green) << QString();
     QTest::newRow("two files, the second a picture")
-        << QStringList{file("notes.txt"), file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue);
-    QTest::newRow("two pictures: the first")
-        << QStringList{file("soep.jpg"), file("VIS.PNG")} << "soep.jpg" << QColor(Qt::red);
+        << QStringList{file("notes.txt"), file("VIS.PNG")} << "VIS.PNG" << QColor(Qt::blue)
+        << QString();
+    QTest::newRow("two pictures: the first") << QStringList{file("soep.jpg"), file("VIS.PNG")}
+                                             << "soep.jpg" << QColor(Qt::red) << QString();
     QTest::newRow("folder named like a picture")
-        << QStringList{file("album.png")} << "" << QColor();
-    QTest::newRow("missing file") << QStringList{file("weg.png")} << "" << QColor();
-    QTest::newRow("text file") << QStringList{file("notes.txt")} << "" << QColor();
-    QTest::newRow("web address") << QStringList{"https://example.com/soep.jpg"} << "" << QColor();
-    QTest::newRow("nothing") << QStringList{} << "" << QColor();
+        << QStringList{file("album.png")} << "" << QColor() << QString();
+    QTest::newRow("missing file") << QStringList{file("weg.png")} << "" << QColor() << QString();
+    QTest::newRow("text file") << QStringList{file("notes.txt")} << "" << QColor() << QString();
+    QTest::newRow("web address") << QStringList{"https://example.com/soep.jpg"} << "" << QColor()
+                                 << QString();
+    QTest::newRow("nothing") << QStringList{} << "" << QColor() << QString();
+    QTest::newRow("this computer by name") << QStringList{onHost("localhost", "soep.jpg")}
+                                           << "soep.jpg" << QColor(Qt::red) << QString();
+    QTest::newRow("another computer")
+        << QStringList{onHost("kassa", "soep.jpg")} << "" << QColor()
+        << QStringLiteral("menu C: nothing dropped: file://kassa%1 names a file on another "
+                          "computer (kassa)")
+               .arg(fixture("soep.jpg"));
+    QTest::newRow("another computer, then this one")
+        << QStringList{onHost("kassa", "soep.jpg"), file("VIS.PNG")} << "VIS.PNG"
+        << QColor(Qt::blue) << QString();
+    QTest::newRow("name not UTF-8")
+        << QStringList{file(latin1Name())} << latin1Name() << QColor(Qt::yellow) << QString();
 }
 
 void InputTest::drop()
@@ -220,6 +263,8 @@ void InputTest::drop()
     QFETCH(QStringList, urls);
     QFETCH(QString, chosen);
     QFETCH(QColor, color);
+    QFETCH(QString, warning);
+    WarningRecorder warnings;
     const bool accepted = !chosen.isEmpty();
     QMimeData data;
     QList<QUrl> list;
@@ -249,6 +294,7 @@ void InputTest::drop()
         QTRY_VERIFY(near(shownColor("C"), color, 24));
     else
         QCOMPARE(view->source().path, QStringLiteral(":/template/image_chooser.png"));
+    QCOMPARE(warnings.lines(), warning.isEmpty() ? QStringList() : QStringList{warning});
 }
 
 void InputTest::paste_data()

@@ -487,7 +487,7 @@ void SaveNoteTest::noteGivesWay()
 
 void SaveNoteTest::noteTexts_data()
 {
-    QTest::addColumn<int>("kind"); // 0 saved, 1 printed
+    QTest::addColumn<int>("kind"); // 0 saved, 1 printed, 2 sent to a printer, 3 failed
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("text");
@@ -507,6 +507,12 @@ void SaveNoteTest::noteTexts_data()
     QTest::newRow("printed on a named printer")
         << 1 << QStringLiteral("Kantoor HP") << QString()
         << QStringLiteral("Afgedrukt op Kantoor HP") << QString();
+    // Where the print system cannot tell whether it took the job.
+    QTest::newRow("sent to a printer") << 2 << QStringLiteral("Kantoor HP") << QString()
+                                       << QStringLiteral("Naar Kantoor HP gestuurd") << QString();
+    QTest::newRow("not saved: the reason is the detail")
+        << 3 << QStringLiteral("De schijf is vol.") << QString()
+        << QStringLiteral("Niet opgeslagen: menu.png") << QStringLiteral("De schijf is vol.");
 }
 
 void SaveNoteTest::noteTexts()
@@ -526,8 +532,12 @@ void SaveNoteTest::noteTexts()
     SaveNote *note = SaveNote::on(&host);
     if (kind == 0)
         note->showSaved(argument, folder);
+    else if (kind == 3)
+        note->showFailure(Failure(text, argument, QStringLiteral("menu.png: No space left")));
     else
-        note->showPrinted(argument, true);
+        note->showPrinted(argument, kind == 1);
+    QCOMPARE(note->isFailure(), kind == 3);
+    QCOMPARE(note->leavesByItself(), kind != 3);
     QCOMPARE(host.findChildren<SaveNote *>().size(), 1);
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), text);

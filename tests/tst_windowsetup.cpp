@@ -1,4 +1,6 @@
 #include "RecordingWindowService.h"
+#include "TestHelpers.h"
+#include "app/MyApp.h"
 #include "app/StartUp.h"
 #include "platform/window/WindowSetup.h"
 
@@ -84,7 +86,7 @@ void WindowSetupTest::setupRequestsInOrder()
     service.maximized = maximized;
     service.minimized = minimized;
     service.minimizedAgainBeforeShow = minimizedAgain;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     QTRY_COMPARE(service.requests, expected);
     QCOMPARE(service.fullScreen || service.maximized || service.minimized, false);
@@ -119,10 +121,10 @@ void WindowSetupTest::failedRequestEndsTheSequence()
 
     RecordingWindowService service;
     service.failAt = failAt;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
-    // Give any wrongly continuing chain the chance to send more.
-    QTest::qWait(20);
+    // Any wrongly continuing chain sends more meanwhile.
+    runUntilIdle();
     QCOMPARE(service.requests, expected);
 }
 
@@ -147,7 +149,7 @@ void WindowSetupTest::minimumSizeFitsTheScreen()
 
     RecordingWindowService service;
     service.available = available;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     // Only the numbers change, never the requests or their order.
     QStringList expected =
@@ -160,7 +162,7 @@ void WindowSetupTest::minimumSizeFitsTheScreen()
 void WindowSetupTest::minimumSizeFollowsTheScreen()
 {
     RecordingWindowService service;
-    QFuture<void> setup = WindowSetup::run(service);
+    QFuture<void> setup = WindowSetup::run(service, MyApp::window);
     QTRY_VERIFY(setup.isFinished());
     QTRY_COMPARE(service.requests.size(), 11);
     QVERIFY(service.availableSizeChanged);
@@ -169,7 +171,7 @@ void WindowSetupTest::minimumSizeFollowsTheScreen()
         service.available = available;
         service.ratio = ratio;
         service.availableSizeChanged();
-        QTest::qWait(10);
+        runUntilIdle();
         return service.requests;
     };
 
@@ -185,9 +187,9 @@ void WindowSetupTest::minimumSizeFollowsTheScreen()
     // A setup that ended before the minimum size does not follow the screen.
     RecordingWindowService failing;
     failing.failAt = "isMaximized";
-    QFuture<void> ended = WindowSetup::run(failing);
+    QFuture<void> ended = WindowSetup::run(failing, MyApp::window);
     QTRY_VERIFY(ended.isFinished());
-    QTest::qWait(20);
+    runUntilIdle();
     QVERIFY(!failing.availableSizeChanged);
 }
 
@@ -207,12 +209,12 @@ void WindowSetupTest::startUpOnEachSystem()
     QFETCH(bool, setup);
 
     RecordingWindowService service;
-    StartUp::run(service, system, [&service] {
+    StartUp::run(service, system, MyApp::window, [&service] {
         service.applicationStarted = true;
         service.requestsBeforeApplication = int(service.requests.size());
     });
     QTRY_VERIFY(service.applicationStarted);
-    QTest::qWait(20);
+    runUntilIdle();
 
     QCOMPARE(service.requests.first(), QStringLiteral("ensureInitialized"));
     if (setup) {

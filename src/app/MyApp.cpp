@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
+#include "card/CardSize.h"
 #include "card/MyHomePage.h"
 #include "ui/ShippedFont.h"
 #include "ui/Theme.h"
@@ -9,6 +10,10 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+
+static_assert(CardSize::width == MyApp::minimumWindowSize.width() &&
+                  CardSize::height + Theme::titleBarHeight == MyApp::minimumWindowSize.height(),
+              "the card is the page below its title bar in a window of the smallest size");
 
 std::unique_ptr<MainWindow> MyApp::build() const
 {

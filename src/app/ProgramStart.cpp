@@ -12,12 +12,14 @@
 void startProgram(std::unique_ptr<MainWindow> &window)
 {
     QtWindowService &windowService = QtWindowService::instance();
-    StartUp::run(windowService, StartUp::currentOperatingSystem(), [&window, &windowService] {
-        static const MyApp app;
-        window = app.build();
-        MainWindow *w = window.get();
-        windowService.attachWindow(w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
-    });
+    StartUp::run(windowService, StartUp::currentOperatingSystem(), MyApp::window,
+                 [&window, &windowService] {
+                     static const MyApp app;
+                     window = app.build();
+                     MainWindow *w = window.get();
+                     windowService.attachWindow(
+                         w, [w](bool visible) { w->setWindowButtonsVisible(visible); });
+                 });
 }
 
 int runProgram(std::unique_ptr<MainWindow> &window)

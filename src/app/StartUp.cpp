@@ -26,13 +26,13 @@ bool isDesktop(OperatingSystem system)
            system == OperatingSystem::MacOS;
 }
 
-void run(WindowService &service, OperatingSystem system,
+void run(WindowService &service, OperatingSystem system, const WindowSetup::Settings &settings,
          const std::function<void()> &startApplication)
 {
     // A failed initialisation stops here: no setup and no application.
-    service.ensureInitialized().then(qApp, [&service, system, startApplication] {
+    service.ensureInitialized().then(qApp, [&service, system, settings, startApplication] {
         if (isDesktop(system))
-            WindowSetup::run(service);
+            WindowSetup::run(service, settings);
         startApplication();
     });
 }

@@ -1,8 +1,8 @@
 #include "card/MyHomePage.h"
 
 #include "card/CardArea.h"
+#include "card/CardSize.h"
 #include "card/MyHomePageState.h"
-#include "platform/window/WindowSetup.h"
 #include "ui/ActionButton.h"
 #include "ui/Theme.h"
 
@@ -20,8 +20,7 @@ MyHomePageState *MyHomePage::createState()
 void MyHomePage::prepareFirstPaint()
 {
     // The card fills the page below the title bar.
-    CardArea::prepareBackground(
-        QSizeF(WindowSetup::minimumWidth, WindowSetup::minimumHeight - Theme::titleBarHeight));
+    CardArea::prepareBackground(QSizeF(CardSize::size()));
 }
 
 void MyHomePage::resizeEvent(QResizeEvent *event)

@@ -2,13 +2,13 @@
 
 #include "card/CardArea.h"
 #include "card/CardScrollArea.h"
+#include "card/CardSize.h"
 #include "card/MenuTextField.h"
 #include "card/MyHomePage.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/dialog/FileOpenDialog.h"
-#include "platform/window/WindowSetup.h"
 #include "platform/work/HandOff.h"
 #include "ui/ActionButton.h"
 #include "ui/Icons.h"
@@ -37,11 +37,7 @@ void MyHomePageState::composePage()
     m_cardArea = new CardArea;
     // The card keeps the size it has in a window of the minimum size; a
     // window that a small screen makes shorter or narrower scrolls it.
-    m_cardScroller =
-        new CardScrollArea(m_cardArea,
-                           QSize(int(WindowSetup::minimumWidth),
-                                 int(WindowSetup::minimumHeight) - Theme::titleBarHeight),
-                           m_page);
+    m_cardScroller = new CardScrollArea(m_cardArea, CardSize::size(), m_page);
     layout->addWidget(m_titleBar);
     layout->addWidget(m_cardScroller, 1);
     captureController.bind(m_cardArea);

@@ -4,6 +4,7 @@
 #include "export/CardPrintDialog.h"
 #include "export/PreviewPicture.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/work/HandOff.h"
 #include "ui/SaveNote.h"
 #include "ui/Theme.h"
 #include "ui/TitleBar.h"
@@ -111,12 +112,12 @@ void PreviewOverlay::savePdf()
 {
     if (m_content.rows.isEmpty())
         return;
-    CardPdfWriter::save(m_content, QStringLiteral("menu.pdf"))
-        .then(qApp,
-              [self = QPointer(this), page = m_page](const WrittenFile &file) {
-                  if (QWidget *host = noteHost(self, page))
-                      SaveNote::on(host)->showSaved(file.name, file.folder);
-              })
+    // The note goes on the preview while it is open, else on the page, and
+    // nowhere once the page is gone.
+    HandOff::then(CardPdfWriter::save(m_content, QStringLiteral("menu.pdf")), m_page,
+                  [self = QPointer(this), page = m_page](const WrittenFile &file) {
+                      SaveNote::on(noteHost(self, page))->showSaved(file.name, file.folder);
+                  })
         .onFailed(qApp, [self = QPointer(this), page = m_page](const std::exception &failure) {
             SaveNote::tell(noteHost(self, page), failure);
         });
@@ -126,17 +127,14 @@ void PreviewOverlay::print()
 {
     if (m_content.rows.isEmpty())
         return;
-    CardPrintDialog::open(this, m_content)
-        .then(qApp,
-              [self = QPointer(this), page = m_page](const PrintedCard &printed) {
-                  QWidget *host = noteHost(self, page);
-                  if (!host)
-                      return;
-                  if (printed.file.name.isEmpty())
-                      SaveNote::on(host)->showPrinted(printed.printerName, printed.confirmed);
-                  else
-                      SaveNote::on(host)->showSaved(printed.file.name, printed.file.folder);
-              })
+    HandOff::then(CardPrintDialog::open(this, m_content), m_page,
+                  [self = QPointer(this), page = m_page](const PrintedCard &printed) {
+                      SaveNote *note = SaveNote::on(noteHost(self, page));
+                      if (printed.file.name.isEmpty())
+                          note->showPrinted(printed.printerName, printed.confirmed);
+                      else
+                          note->showSaved(printed.file.name, printed.file.folder);
+                  })
         .onFailed(qApp, [self = QPointer(this), page = m_page](const std::exception &failure) {
             SaveNote::tell(noteHost(self, page), failure);
         });

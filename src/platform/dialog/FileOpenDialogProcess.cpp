@@ -1,15 +1,14 @@
 #include "platform/dialog/FileOpenDialogProcess.h"
 
 #include "platform/diagnostics/DiagnosticText.h"
-#include "platform/diagnostics/Failure.h"
 #include "platform/files/FileName.h"
+#include "platform/work/DeferredReply.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
 #include <QPromise>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <memory>
 
@@ -44,14 +43,8 @@ QString FileOpenDialogProcess::find(const QString &name)
 
 QFuture<QStringList> FileOpenDialogProcess::notFound(const QString &name)
 {
-    auto promise = std::make_shared<QPromise<QStringList>>();
-    promise->start();
-    const QString text = QStringLiteral("Couldn't find the executable %1 in the path.").arg(name);
-    QTimer::singleShot(0, [promise, text] {
-        promise->setException(Failure(text));
-        promise->finish();
-    });
-    return promise->future();
+    return DeferredReply::failure<QStringList>(
+        QStringLiteral("Couldn't find the executable %1 in the path.").arg(name));
 }
 
 QFuture<QString> FileOpenDialogProcess::run(const QString &program, const QStringList &arguments,

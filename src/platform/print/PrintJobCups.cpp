@@ -7,6 +7,9 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
+
 // The card goes to CUPS as a PDF through its own API, so that each answer of
 // the server is seen: Qt's CUPS engine drops the job's id and any refusal.
 namespace PrintJob {
@@ -34,15 +37,20 @@ QString reasonFor(ipp_status_t status)
     }
 }
 
+Failure refused(const QString &printer, const char *step, ipp_status_t status, const QString &why)
+{
+    return PrintFailure::notPrinted(printer, Failure({}, reasonFor(status),
+                                                     QStringLiteral("Printing on %1: %2 failed: %3")
+                                                         .arg(printer, QLatin1String(step), why)));
+}
+
+// What the server answered to the last request.
 Failure refused(const QString &printer, const char *step)
 {
     const ipp_status_t status = cupsLastError();
-    return PrintFailure::notPrinted(
-        printer,
-        Failure({}, reasonFor(status),
-                QStringLiteral("Printing on %1: %2 failed: %3 (%4)")
-                    .arg(printer, QLatin1String(step), QString::fromUtf8(cupsLastErrorString()),
-                         QString::fromUtf8(ippErrorString(status)))));
+    return refused(printer, step, status,
+                   QStringLiteral("%1 (%2)").arg(QString::fromUtf8(cupsLastErrorString()),
+                                                 QString::fromUtf8(ippErrorString(status))));
 }
 
 class Connection
@@ -81,8 +89,12 @@ Result<Printed> print(QPrinter &printer, const Document &document)
     }
 
     const Connection connection;
-    if (!connection.get())
-        return refused(fullName, "connecting to the print service");
+    if (!connection.get()) {
+        return refused(fullName, "connecting to the print service",
+                       IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
+                       QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)),
+                                                     QString::fromUtf8(cupsServer())));
+    }
     CupsOptions options(connection.get(), fullName, printer);
     if (!options.found())
         return refused(fullName, "finding the printer");

@@ -1,7 +1,7 @@
 #include "platform/window/QtWindowService.h"
 
-#include "platform/window/DeferredReply.h"
 #include "platform/window/ScreenWatcher.h"
+#include "platform/work/DeferredReply.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -26,19 +26,19 @@ QFuture<void> quietly(QFuture<void> future)
 }
 
 // Asks for the minimum size that fits the window's screen now.
-QFuture<void> requestMinimumSize(WindowService &s)
+QFuture<void> requestMinimumSize(WindowService &s, QSizeF minimum)
 {
-    return s.setMinimumSize(boundedMinimumSize(s.availableSize()), s.devicePixelRatio());
+    return s.setMinimumSize(boundedMinimumSize(minimum, s.availableSize()), s.devicePixelRatio());
 }
 
 // From now on, a change of screen or work area that changes the bounded
 // minimum size (or the ratio it is sent with) requests it anew.
-void followScreenChanges(WindowService &s)
+void followScreenChanges(WindowService &s, QSizeF minimum)
 {
-    auto last = std::make_shared<std::pair<QSizeF, qreal>>(boundedMinimumSize(s.availableSize()),
-                                                           s.devicePixelRatio());
-    s.onAvailableSizeChanged([&s, last] {
-        const std::pair<QSizeF, qreal> now(boundedMinimumSize(s.availableSize()),
+    auto last = std::make_shared<std::pair<QSizeF, qreal>>(
+        boundedMinimumSize(minimum, s.availableSize()), s.devicePixelRatio());
+    s.onAvailableSizeChanged([&s, last, minimum] {
+        const std::pair<QSizeF, qreal> now(boundedMinimumSize(minimum, s.availableSize()),
                                            s.devicePixelRatio());
         if (now == *last)
             return;
@@ -49,9 +49,9 @@ void followScreenChanges(WindowService &s)
 
 } // namespace
 
-QSizeF boundedMinimumSize(QSizeF available)
+QSizeF boundedMinimumSize(QSizeF minimum, QSizeF available)
 {
-    QSizeF size(minimumWidth, minimumHeight);
+    QSizeF size = minimum;
     if (available.width() > 0)
         size.setWidth(qMin(size.width(), available.width()));
     if (available.height() > 0)
@@ -59,7 +59,7 @@ QSizeF boundedMinimumSize(QSizeF available)
     return size;
 }
 
-QFuture<void> run(WindowService &s)
+QFuture<void> run(WindowService &s, const Settings &settings)
 {
     QObject *ctx = qApp;
     auto chain =
@@ -73,12 +73,12 @@ QFuture<void> run(WindowService &s)
             .unwrap()
             .then(ctx, [&s] { return correctIf(s.isMinimized(), [&s] { return s.restore(); }); })
             .unwrap()
-            .then(ctx, [&s] { return requestMinimumSize(s); })
+            .then(ctx, [&s, settings] { return requestMinimumSize(s, settings.minimumSize); })
             .unwrap()
-            .then(ctx, [&s] { followScreenChanges(s); })
+            .then(ctx, [&s, settings] { followScreenChanges(s, settings.minimumSize); })
             .then(ctx, [&s] { return s.setSkipTaskbar(false); })
             .unwrap()
-            .then(ctx, [&s] { return s.setTitle(windowTitle); })
+            .then(ctx, [&s, settings] { return s.setTitle(settings.title); })
             .unwrap()
             .then(ctx,
                   [&s] { return s.setTitleBarStyle(WindowService::TitleBarStyle::Hidden, true); })

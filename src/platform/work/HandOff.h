@@ -20,6 +20,18 @@
 // continuation twice, the second time crashing, when it is attached while
 // a worker thread finishes the future. A watcher made on the UI thread
 // reports there, once.
+//
+// The UI thread never blocks on a worker, but for these waits, each for work
+// on the program's own pictures (never a user's file, which may stall) and
+// bounded by it:
+// - app/ProgramIcon::apply(): the window icon's eight small PNGs from the
+//   program's resources, read on a worker from start-up on; a few ms at most.
+// - card/CardBackground::take(): the card's template, decoded for the card's
+//   size on a worker while the window is set up; one decode of the shipped
+//   template (tens of ms on a slow machine).
+// - card/CardArea::renderPrepared(): the capture's canvas with the template
+//   drawn, started on a worker during the capture's 10 ms wait and waited
+//   for only once a worker has it under way; one draw of the template.
 namespace HandOff {
 
 // Calls done(future) on the UI thread once future has finished; result()

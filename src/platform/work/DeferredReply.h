@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <memory>
 
-// Replies of the window service arrive later, on a later turn of the UI
-// thread's event loop, never within the call that made the request.
+// Answers that arrive later, on a later turn of the UI thread's event loop,
+// never within the call that asked: the window service's replies, and a
+// dialog that fails at once, so that a handler attached after the call
+// still sees the outcome.
 namespace DeferredReply {
 
 template <typename T> QFuture<T> value(T result)
