@@ -10,6 +10,7 @@
 #include "card/PastedPictureStore.h"
 #include "export/PreviewOverlay.h"
 #include "platform/files/FileName.h"
+#include "platform/work/UnfinishedWork.h"
 #include "ui/ActionButton.h"
 #include "ui/TitleBar.h"
 
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <algorithm>
 
@@ -573,7 +575,9 @@ void InputTest::pastedFilesGo()
     const QString folder = PastedPictureStore::directory();
     m_window.reset();
     QVERIFY(!QFile::exists(shown));
-    QTest::qWait(2000); // the writes under way end meanwhile
+    // The writes under way end, and leave nothing behind.
+    QVERIFY(UnfinishedWork::pool()->waitForDone(20000));
+    runUntilIdle();
     QCOMPARE(QDir(folder).entryList({"geplakt-*"}, QDir::Files), QStringList());
 }
 
