@@ -734,7 +734,8 @@ void InputTest::enterOrSpaceChooses()
     focus(imageArea(letter));
     QTest::keyClick(imageArea(letter), Qt::Key(key), modifiers);
     QTRY_COMPARE(m_state->row(letter)->imageArea()->source().path, fixture("VIS.PNG"));
-    QTest::qWait(200); // a dialog the text field's key would have opened
+    // Any dialog the text field's key would have opened has answered too.
+    QVERIFY(dialogsAnswered());
     for (const QString &other : letters) {
         if (other != letter)
             QVERIFY(imageArea(other)->source().placeholder);
