@@ -45,8 +45,17 @@ fi
 name=$(basename "$exe")
 
 fail=0
-# The Unix processes of Windows programs named like ours (one test at a time uses Wine).
-running() { ps -eo pid=,args= | grep -iF "\\$name" | grep -v grep | awk '{print $1}'; }
+# The processes of the program in this Wine prefix: Wine names them by the
+# program's path, its own (Unix) or the Windows one.
+running() {
+    local pid
+    for pid in $(ps -eo pid=,args= | awk -v name="$(printf '%s' "$name" | tr A-Z a-z)" '{
+            args = tolower($0); at = length(args) - length(name)
+            if (at > 0 && substr(args, at + 1) == name && substr(args, at, 1) ~ /[\/\\]/) print $1
+        }'); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
+    done
+}
 now() { date +%s.%N; }
 seconds_since() { awk -v now="$(now)" -v t0="$1" 'BEGIN { printf "%.2f", now - t0 }'; }
 over() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; } # A B: whether A > B
@@ -56,6 +65,7 @@ start() {
     local i
     rm -f "$work/run/menu.png"
     (cd "$work/run" && exec wine "$exe" >/dev/null 2>&1) &
+    disown
     WIN=$(wine_find_window "^$title\$") || return 1
     sleep 2
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
@@ -77,7 +87,7 @@ close() { # WAY ROUND
     while :; do
         elapsed=$(seconds_since "$t0")
         [ -z "$gone" ] && ! xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && gone=$elapsed
-        [ -z "$(running)" ] && { ended=$elapsed; break; }
+        [ -z "$(running)" ] && { ended=$elapsed; gone=${gone:-$elapsed}; break; }
         over "$elapsed" 5 && break
         sleep 0.05
     done
