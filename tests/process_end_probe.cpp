@@ -1,9 +1,10 @@
 // Ends through ProcessEnd::exit(7) with what an ordinary exit still does
 // on its way: buffered output written, exit handlers and static objects'
-// destructors run, a thread still running left behind. On Windows its end
-// at the libraries' detach waits for good (as the lock that MinGW's
-// thread-pool threads can leave taken makes it), so only a process that
-// ends without that detach ends at all. tst_processend starts it.
+// destructors run, a thread still running left behind. On Windows a library
+// of its own waits for good at the libraries' detach (as the lock that
+// MinGW's thread-pool threads can leave taken makes the runtime's), so only
+// a process that ends without that detach ends at all. tst_processend
+// starts it.
 #include "platform/work/ProcessEnd.h"
 
 #include <condition_variable>
@@ -13,19 +14,8 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <windows.h>
-
-namespace {
-void NTAPI waitForGoodOnDetach(PVOID, DWORD reason, PVOID)
-{
-    if (reason == DLL_PROCESS_DETACH)
-        Sleep(INFINITE);
-}
-} // namespace
-
-// A TLS callback of the program: Windows calls it at the detach too.
-extern "C" __attribute__((section(".CRT$XLY"), used))
-const PIMAGE_TLS_CALLBACK menukaartWaitOnDetach = waitForGoodOnDetach;
+// process_end_detach.dll, whose detach waits for good.
+extern "C" __declspec(dllimport) void waitForGoodOnDetach();
 #endif
 
 namespace {
@@ -44,6 +34,9 @@ void exitHandler()
 
 int main()
 {
+#ifdef _WIN32
+    waitForGoodOnDetach();
+#endif
     std::atexit(exitHandler);
     // A worker that never ends, as a pool's thread parked on a wait.
     std::thread([] {
