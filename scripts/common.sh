@@ -9,10 +9,10 @@ MENUKAART_TEST_PACKAGES="cups-daemon cups-client xvfb xauth x11-utils xdotool ze
 MENUKAART_FUZZ_PACKAGES="clang-14 libclang-rt-14-dev dpkg-dev"
 # The Windows build (scripts/windows): MinGW-w64, Debian's Qt host tools for the Windows Qt, the
 # icon tools, NSIS for the installer, Wine with xclip for the tests, and dpkg-source to unpack
-# Debian's libspng source.
+# Debian's libspng source, openbox for the test that closes the program with Alt+F4.
 MENUKAART_WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools
     librsvg2-bin icoutils fonts-dejavu-core nsis wine wine64 xvfb xauth xdotool xclip x11-utils imagemagick
-    dpkg-dev"
+    dpkg-dev openbox"
 
 # The Debian package (scripts/debian): dpkg-shlibdeps and dpkg-buildflags, lintian, and
 # what its test uses to validate and start the unpacked program.

@@ -11,6 +11,9 @@
 //                            pasted in B, C and D and at once the window
 //                            closed, with the writes of the large one
 //                            under way
+//   scripted_program window  prints the main window's native id ("window:
+//                            <id>") and waits for whatever ends it
+//   scripted_program window-preview  the same with the preview open
 //
 // Runs in the working directory it is given; prints "step: ..." lines.
 #include "app/MainWindow.h"
@@ -157,6 +160,23 @@ void paste(MainWindow *window)
          });
 }
 
+// The window's id once it shows (with the preview open, when asked), for
+// another program to destroy it.
+void window(MainWindow *window, bool withPreview)
+{
+    auto report = [window] {
+        std::printf("window: %llu\n", static_cast<unsigned long long>(window->winId()));
+        std::fflush(stdout);
+    };
+    if (withPreview)
+        print(window, [report](PreviewOverlay *) {
+            step("preview open");
+            report();
+        });
+    else
+        report();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,6 +192,8 @@ int main(int argc, char *argv[])
                  pdf(window.get());
              else if (scenario == "paste")
                  paste(window.get());
+             else if (scenario == "window" || scenario == "window-preview")
+                 ::window(window.get(), scenario == "window-preview");
          });
     const int status = runProgram(window);
     step("ended");

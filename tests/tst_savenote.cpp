@@ -599,6 +599,15 @@ void SaveNoteTest::openFolder()
     QCOMPARE(warnings.lines(),
              opens ? QStringList()
                    : QStringList{QStringLiteral("Cannot open the folder ") + folder});
+    // Where nothing opens it, the note says so, with the folder to find by hand.
+    QCOMPARE(note->isFailure(), !opens);
+    QCOMPARE(note->text(), opens ? QStringLiteral("Opgeslagen: menu.png")
+                                 : QStringLiteral("De map kan niet worden geopend."));
+    if (!opens) {
+        QCOMPARE(note->detail(), QStringLiteral("Het bestand staat in ") + folder);
+        QVERIFY(!note->openFolderButton()->isVisible());
+        QVERIFY(note->isVisible());
+    }
 }
 
 void SaveNoteTest::captureLeavesNoteOut()

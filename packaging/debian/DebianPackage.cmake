@@ -41,4 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: Qt's X11 platform plugin, which Qt loads at run time,
 # and a dialog program for choosing a picture (Debian has no qarma).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, zenity | kdialog")
+# "Map openen" opens the folder through xdg-open (QDesktopServices); without
+# it the note says that the folder cannot be opened.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

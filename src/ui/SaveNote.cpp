@@ -1,6 +1,5 @@
 #include "ui/SaveNote.h"
 
-#include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
 #include "platform/files/FileName.h"
 #include "ui/Icons.h"
@@ -221,10 +220,17 @@ void SaveNote::openFolder()
         return;
     const QUrl url = FileName::toUrl(m_folder);
     const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
-    if (!opened)
-        qWarning().noquote() << QStringLiteral("Cannot open the folder %1")
-                                    .arg(DiagnosticText::oneLine(
-                                        QDir::toNativeSeparators(m_folder)));
+    if (opened)
+        return;
+    // Where no program opens folders (a Debian without xdg-utils): the owner
+    // is told, with the folder to find by hand.
+    const QString shown = QDir::toNativeSeparators(FileName::shown(m_folder));
+    const Failure failure(
+        QStringLiteral("De map kan niet worden geopend."),
+        QStringLiteral("Het bestand staat in %1").arg(shown),
+        QStringLiteral("Cannot open the folder %1").arg(QDir::toNativeSeparators(m_folder)));
+    failure.report();
+    showFailure(failure);
 }
 
 void SaveNote::place()

@@ -41,6 +41,7 @@ for package in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6 libqt6
     qt6-qpa-plugins 'zenity \| kdialog'; do
     check "Depends on ${package//\\/}" has "$depends" "(^|, )$package( |,|$)"
 done
+check "Recommends: xdg-utils (\"Map openen\")" [ "$(field Recommends)" = xdg-utils ]
 check "Installed-Size is given" has "$(field Installed-Size)" '^[0-9]+$'
 
 # Contents: exactly these files, owned by root, with these modes.

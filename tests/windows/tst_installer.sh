@@ -12,9 +12,11 @@
 #     For all users (/AllUsers), silently: Program Files, the all-users Start
 #     menu, HKLM, a link that starts the program in the Documents of whoever
 #     starts it; the uninstaller leaves nothing behind.
-# PROBE_EXE stands in for menukaart.exe to tell where a link starts it.
+# PROBE_EXE stands in for menukaart.exe to tell where a link starts it;
+# TEXTS_EXE (window_texts) reads what a page of the installer says.
+#   tst_installer.sh MODE SETUP_EXE PROBE_EXE WORKDIR TEXTS_EXE
 set -u
-mode="$1"; setup="$2"; probe="$3"; work="$4"
+mode="$1"; setup="$2"; probe="$3"; work="$4"; texts="$5"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_session.sh"
 [ -f "$setup" ] || { echo "FAIL: no installer at $setup (cpack makes it)"; exit 1; }
@@ -147,8 +149,16 @@ snapshot before
 wine "$setup" /S $switch
 check "silent install ($mode) exits with 0" [ $? -eq 0 ]
 check "installed: the program, its DLLs, notices and uninstaller in ${app#$drive/}, and its links in ${menu#$drive/}" complete
-check "the notices link opens THIRD-PARTY-NOTICES.txt" \
-    grep -q 'THIRD-PARTY-NOTICES\.txt$' <(strings -el "$menu/Licenties van derden.lnk")
+# The notices: opened by Notepad itself, not through an association of .txt
+# files (which a fresh Wine prefix, like some Windows, lacks).
+check "the notices link starts notepad.exe" \
+    grep -qi 'windows\\notepad\.exe$' <(strings -a "$menu/Licenties van derden.lnk")
+check "the notices link hands it THIRD-PARTY-NOTICES.txt" \
+    grep -q 'THIRD-PARTY-NOTICES\.txt"$' <(strings -el "$menu/Licenties van derden.lnk")
+wine start /unix "$menu/Licenties van derden.lnk"
+notepad=$(wine_find_window 'THIRD-PARTY-NOTICES')
+check "the notices link opens the notices in a window" [ -n "$notepad" ]
+[ -z "$notepad" ] || xdotool windowfocus --sync "$notepad" key alt+F4
 check "the program's link starts in '$link_folder'" \
     grep -qxF "$link_folder" <(strings -el "$menu/$program.lnk")
 
@@ -201,7 +211,14 @@ if [ "$mode" = user ]; then
     if [ -n "$window" ]; then
         for page in welcome folder startmenu; do
             sleep 2
+            wine "$texts" "Dorsel menukaart-" >"$work/page-$page.txt" 2>/dev/null
             xdotool windowfocus --sync "$window" key Return
+        done
+        check "the folder page is Dutch throughout" \
+            grep -q "Dorsel menukaart wordt in de volgende map geïnstalleerd" "$work/page-folder.txt"
+        for page in welcome folder startmenu; do
+            check "no English 'Setup' on the $page page" \
+                eval "[ -s '$work/page-$page.txt' ] && ! grep -i setup '$work/page-$page.txt'"
         done
         for i in $(seq 150); do [ -f "$app/Uninstall.exe" ] && [ -f "$menu/$program.lnk" ] && break; sleep 0.2; done
         sleep 3

@@ -1,6 +1,7 @@
 # Sourced by the Wine tests: an X server of their own, the build's Wine prefix
 # (made on first use) and a wineserver that lives as long as the test.
 #   wine_session_start PREFIX WORKDIR; ...; wine_session_stop
+# The screen is 1366x1024 unless WINE_SESSION_SCREEN says otherwise (WxHxDEPTH).
 
 wine_session_start() {
     export WINEPREFIX="$1" WINEDEBUG=-all
@@ -8,7 +9,7 @@ wine_session_start() {
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     local work="$2"
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1366x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${WINE_SESSION_SCREEN:-1366x1024x24}" -nolisten tcp 3>"$work/display" 2>/dev/null &
     WINE_SESSION_XVFB=$!
     local i
     for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done

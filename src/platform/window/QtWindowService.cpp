@@ -1,5 +1,6 @@
 #include "platform/window/QtWindowService.h"
 
+#include "platform/window/ForeignDestroyWatcher.h"
 #include "platform/window/ScreenWatcher.h"
 #include "platform/work/DeferredReply.h"
 
@@ -17,6 +18,8 @@ void QtWindowService::attachWindow(QWidget *window, std::function<void(bool)> se
 {
     m_window = window;
     m_setWindowButtonsVisible = std::move(setButtonsVisible);
+    // Destroyed by another program, it closes as if its close button had been pressed.
+    ForeignDestroyWatcher::watch(window);
     if (!m_setupPending) {
         // Nobody configures this window: show it as it is.
         window->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnostics/Failure.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -126,13 +128,33 @@ QFuture<void> then(QFuture<T> future, QObject *receiver, Next &&next)
     }
 }
 
+// A started promise that, should its last owner drop it unsettled, finishes
+// with a Failure rather than as cancelled: Qt 6.4's onFailed() passes a
+// cancelled future on as one with a value, reading a result that is not
+// there (undefined behaviour), and the chains of this program end in
+// onFailed().
+template <typename T> std::shared_ptr<QPromise<T>> failingWhenDropped()
+{
+    auto promise = std::shared_ptr<QPromise<T>>(new QPromise<T>, [](QPromise<T> *dropped) {
+        if (!dropped->future().isFinished()) {
+            dropped->setException(
+                Failure(QStringLiteral("The program ended before the work had finished")));
+            dropped->finish();
+        }
+        delete dropped;
+    });
+    promise->start();
+    return promise;
+}
+
 // The outcome of future, reached on the UI thread: continuations attached to
 // the returned future on the UI thread cannot race the worker thread that
-// finishes future. Call it on the UI thread.
+// finishes future. Call it on the UI thread. When the program ends first
+// (the application, which watches future, is deleted), the returned future
+// finishes with a Failure.
 template <typename T> QFuture<T> onUiThread(const QFuture<T> &future)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
+    auto promise = failingWhenDropped<T>();
     QFuture<T> reached = promise->future();
     whenFinished(future, qApp,
                  [promise](const QFuture<T> &finished) { settle(*promise, finished); });
