@@ -24,6 +24,14 @@ Picture failed(const QString &error)
     return picture;
 }
 
+// Fitted into the box, yet at least one device pixel each way: a picture
+// far thinner than its slot shows as a line rather than vanish.
+QSizeF shownSize(QSize pictureSize, QSizeF box, qreal ratio)
+{
+    const qreal pixel = 1 / ratio;
+    return fittedSize(pictureSize, box).expandedTo(QSizeF(pixel, pixel));
+}
+
 QSize pixelsFor(QSizeF logical, qreal ratio, QSize bound)
 {
     return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)).boundedTo(bound);
@@ -76,7 +84,7 @@ Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devi
     if (format == "png" && stored.isValid() &&
         qint64(stored.width()) * stored.height() > wholeDecodePixels) {
         // Too large to decode whole: shrunk row by row as it is read.
-        picture.size = fittedSize(stored, box);
+        picture.size = shownSize(stored, box, devicePixelRatio);
         const QSize target = pixelsFor(picture.size, devicePixelRatio, stored);
         file.seek(0);
         picture.image = PngShrinkingReader::read(file, target, &error);
@@ -89,7 +97,7 @@ Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devi
     QSize target;
     if (stored.isValid()) {
         const QSize upright = turned ? stored.transposed() : stored;
-        picture.size = fittedSize(upright, box);
+        picture.size = shownSize(upright, box, devicePixelRatio);
         target = pixelsFor(picture.size, devicePixelRatio, upright);
         // JPEG decodes at a reduced scale, costing a fraction of the full
         // picture. Other formats are decoded whole anyway, and the reader's
@@ -106,7 +114,7 @@ Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devi
         return picture;
     }
     if (!stored.isValid()) {
-        picture.size = fittedSize(image.size(), box);
+        picture.size = shownSize(image.size(), box, devicePixelRatio);
         target = pixelsFor(picture.size, devicePixelRatio, image.size());
     }
     if (image.size() != target) {
