@@ -11,6 +11,10 @@
 //                            pasted in B, C and D and at once the window
 //                            closed, with the writes of the large one
 //                            under way
+//   scripted_program keep    a pasted picture shown in A, its file's path
+//                            printed ("kept: ..."); then it waits to be
+//                            ended from outside
+//   scripted_program start   the window shown, then closed
 //
 // Runs in the working directory it is given; prints "step: ..." lines.
 #include "app/MainWindow.h"
@@ -157,6 +161,21 @@ void paste(MainWindow *window)
          });
 }
 
+void pasteAndWait(MainWindow *window)
+{
+    MyHomePageState *state = window->homePage()->state();
+    QImage small(120, 80, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(small);
+    SlotPictureView *a = state->row("A")->imageArea();
+    pasteOn(a);
+    when([a] { return !a->isLoading() && !a->picture().isNull(); },
+         [state] {
+             std::printf("kept: %s\n", qPrintable(state->imagePathA));
+             step("pasted picture shown");
+         });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,6 +191,10 @@ int main(int argc, char *argv[])
                  pdf(window.get());
              else if (scenario == "paste")
                  paste(window.get());
+             else if (scenario == "keep")
+                 pasteAndWait(window.get());
+             else if (scenario == "start")
+                 window->close();
          });
     const int status = runProgram(window);
     step("ended");
