@@ -72,10 +72,19 @@ void removeFolder(const QString &path)
 QString underBase(const QString &base)
 {
     Runs &all = runs();
+    std::shared_ptr<RunFolder> known;
     {
         const QMutexLocker locker(&all.lock);
-        if (const auto run = all.byBase.value(base))
-            return run->folder->path();
+        known = all.byBase.value(base);
+    }
+    if (known) {
+        // Made again, should someone have cleared the cache meanwhile.
+        const QString path = known->folder->path();
+        if (!QFileInfo(path).isDir()) {
+            QDir().mkpath(base);
+            QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        return QFileInfo(path).isDir() ? path : QString();
     }
     // Made without the lock held: the base may be a stalled network folder.
     std::shared_ptr<RunFolder> made = make(base);

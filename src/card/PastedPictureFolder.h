@@ -10,8 +10,8 @@
 // run removes them: a folder whose lock no running program holds any more.
 namespace PastedPictureFolder {
 
-// This run's folder beneath base, made with its lock on first use; "" when
-// it cannot be made. Any thread.
+// This run's folder beneath base, made with its lock on first use, and made
+// again when it has gone meanwhile; "" when it cannot be made. Any thread.
 QString underBase(const QString &base);
 
 // Removes what runs that have ended left beneath base: for every lock no
