@@ -169,11 +169,15 @@ void pasteAndWait(MainWindow *window)
     QGuiApplication::clipboard()->setImage(small);
     SlotPictureView *a = state->row("A")->imageArea();
     pasteOn(a);
-    when([a] { return !a->isLoading() && !a->picture().isNull(); },
-         [state] {
-             std::printf("kept: %s\n", qPrintable(state->imagePathA));
-             step("pasted picture shown");
-         });
+    // Until then the slot shows the placeholder.
+    when(
+        [a, state] {
+            return !state->imagePathA.isEmpty() && !a->isLoading() && !a->picture().isNull();
+        },
+        [state] {
+            std::printf("kept: %s\n", qPrintable(state->imagePathA));
+            step("pasted picture shown");
+        });
 }
 
 } // namespace
