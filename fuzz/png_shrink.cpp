@@ -11,7 +11,8 @@
 //             right first, so that mutations get past the CRC checks
 //
 // Where both the reader and Qt decode the file, the reader's result must be
-// what the same averaging makes of Qt's pixels, compared premultiplied,
+// what the same averaging (exact areas for opaque 8-bit colour rows in
+// order, whole pixels otherwise) makes of Qt's pixels, compared premultiplied,
 // within 1 for the rounding of 16-bit samples. Skipped where Qt 6.4 is
 // wrong: a 16-bit RGB picture with a tRNS key, whose pixels Qt gives
 // garbled and shifted along the row (grey 16-bit pictures with a key it
@@ -24,6 +25,7 @@
 // chunk whose CRC is wrong and refuse a critical one.
 #include "FuzzSupport.h"
 #include "PngFixtures.h"
+#include "picture/AreaShrinker.h"
 #include "picture/AveragingShrinker.h"
 #include "picture/PngOrientation.h"
 #include "picture/PngShrinkingReader.h"
@@ -100,9 +102,29 @@ bool qtIsWrong(const QByteArray &png, const QList<Chunk> &chunks)
     return false;
 }
 
-// What the reader would make of Qt's pixels.
-QImage shrunk(const QImage &image, QSize target)
+// Whether the reader shrinks it by exact areas: 8-bit colour without
+// transparency, not interlaced.
+bool opaqueRows(const QByteArray &png, const QList<Chunk> &chunks)
 {
+    if (png.size() < 29 || uchar(png[24]) != 8 || uchar(png[25]) != 2 || uchar(png[28]) != 0)
+        return false;
+    for (const Chunk &chunk : chunks) {
+        if (chunk.type == "tRNS")
+            return false;
+    }
+    return true;
+}
+
+// What the reader would make of Qt's pixels.
+QImage shrunk(const QImage &image, QSize target, bool exactAreas)
+{
+    if (exactAreas) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        AreaShrinker shrinker(rgb.size(), target);
+        for (int y = 0; y < rgb.height(); ++y)
+            shrinker.addRgbRow(rgb.constScanLine(y));
+        return shrinker.result();
+    }
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     AveragingShrinker shrinker(argb.size(), target);
     for (int y = 0; y < argb.height(); ++y)
@@ -154,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage qt;
     if (!qt.loadFromData(png, "PNG") || qt.size() != declared)
         return 0;
-    const int worst = PngFixtures::difference(ours, shrunk(qt, target));
+    const int worst = PngFixtures::difference(ours, shrunk(qt, target, opaqueRows(png, chunks)));
     if (worst > 1) {
         qWarning("The reader's %dx%d picture differs from Qt's by %d", target.width(),
                  target.height(), worst);

@@ -5,7 +5,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 
 // Small helpers shared by the tests.
@@ -39,6 +41,29 @@ inline void runUntilIdle()
         if (!dispatcher->processEvents(QEventLoop::AllEvents))
             return;
     }
+}
+
+// The dialog programs running now (each a child of the application while it runs).
+inline int runningDialogs()
+{
+    int running = 0;
+    for (const QProcess *process :
+         qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
+        running += process->state() == QProcess::Running;
+    return running;
+}
+
+// Waits until every dialog program has ended and its answer has been taken.
+inline bool dialogsAnswered()
+{
+    if (!QTest::qWaitFor([] {
+            return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+        }))
+        return false;
+    // What the answers set off is queued behind them.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 // The warnings written while it lives, one entry per line.

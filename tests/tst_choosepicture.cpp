@@ -25,29 +25,6 @@ const char *fakeZenity = "#!/bin/sh\n"
                          "[ -n \"$FAKE_ANSWER\" ] || exit 1\n"
                          "printf '%s\\n' \"$FAKE_ANSWER\"\n";
 
-// The dialog programs running now (each a child of the application while it runs).
-int runningDialogs()
-{
-    int running = 0;
-    for (const QProcess *process :
-         qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
-        running += process->state() == QProcess::Running;
-    return running;
-}
-
-// Waits until every dialog program has ended and its answer has been taken.
-bool dialogsAnswered()
-{
-    if (!QTest::qWaitFor([] {
-            return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
-        }))
-        return false;
-    // What the answers set off is queued behind them.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents();
-    return true;
-}
-
 } // namespace
 
 class ChoosePictureTest : public QObject

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -921,7 +922,7 @@ void ExportTest::printFailure()
         // nothing before.
         QTRY_VERIFY(topOverlay(window.get()));
         QVERIFY(!topOverlay(window.get())->picture()->image().isNull());
-        QTest::qWait(50);
+        runUntilIdle();
         QVERIFY(warnings.lines().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
@@ -1012,15 +1013,13 @@ void ExportTest::preparedCaptureIsThePlainRender()
         area->render(&plain);
     }
 
-    // Only where the card covers whole pixels is anything made ahead; a
-    // worker that has not started on it yet is not waited for, hence a few
-    // tries on a busy machine.
+    // Only where the card covers whole pixels is anything made ahead. A
+    // worker that has not started on it yet is not waited for: let it finish.
     const bool whole = QSizeF(area->size()) * ratio == QSizeF(pixels);
+    area->prepareCapture(pixels, ratio);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QImage prepared;
-    for (int attempt = 1; attempt <= 10 && (attempt == 1 || (whole && prepared.isNull()));
-         ++attempt) {
-        area->prepareCapture(pixels, ratio);
-        QTest::qWait(20 * attempt);
+    {
         const EditingMarks::Hidden clean(area);
         prepared = area->renderPrepared(pixels, ratio);
     }
@@ -1056,7 +1055,9 @@ void ExportTest::afterNextFrameRunsOnce_data()
 void ExportTest::afterNextFrameRunsOnce()
 {
     QFETCH(FrameCase, frameCase);
-    constexpr int latestMs = 300;
+    // Where the work must not wait for the limit, the limit is far beyond
+    // the wait for it: having run at all shows it did not wait.
+    const int latestMs = frameCase == FrameCase::NothingToPaint ? 300 : 600000;
     auto window = shownWindow({200, 100});
     QVERIFY(window);
     auto *counter = new PaintCounter;
@@ -1064,7 +1065,7 @@ void ExportTest::afterNextFrameRunsOnce()
     counter->setGeometry(0, 0, 200, 100);
     counter->show();
     QTRY_VERIFY(counter->paints > 0);
-    QTest::qWait(50);
+    runUntilIdle();
     const int paintsBefore = counter->paints;
 
     // A window that is never shown paints nothing, whatever happens around it.
@@ -1075,6 +1076,7 @@ void ExportTest::afterNextFrameRunsOnce()
     if (frameCase == FrameCase::NoWidget)
         watched = nullptr;
 
+    const int watchesBefore = QCoreApplication::instance()->children().size();
     int runs = 0;
     int paintsSeen = -1;
     QElapsedTimer clock;
@@ -1090,17 +1092,16 @@ void ExportTest::afterNextFrameRunsOnce()
     if (frameCase == FrameCase::WindowDeleted) {
         counter = nullptr;
         window.reset();
-        // Timed from the deletion, which takes a while on some systems.
-        clock.restart();
     }
     QTRY_COMPARE(runs, 1);
-    QTest::qWait(latestMs + 100);
+    // Once run, the watch is gone: nothing is left to run it again.
+    QTRY_COMPARE(QCoreApplication::instance()->children().size(), watchesBefore);
+    runUntilIdle();
     QCOMPARE(runs, 1);
     switch (frameCase) {
     case FrameCase::Painted:
         // Right after the paint, which it waited for.
         QCOMPARE(paintsSeen, paintsBefore + 1);
-        QVERIFY(ranAfterMs < latestMs);
         break;
     case FrameCase::NothingToPaint:
         // A coarse timer may fire up to 5 % early.
@@ -1108,7 +1109,6 @@ void ExportTest::afterNextFrameRunsOnce()
         break;
     case FrameCase::WindowDeleted:
     case FrameCase::NoWidget:
-        QVERIFY(ranAfterMs < latestMs);
         break;
     }
 }

@@ -199,8 +199,6 @@ void HostilePicturesTest::hostilePaths()
     QVERIFY(!path.isEmpty());
 
     const WarningRecorder warnings;
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(choose("B", path));
     QCOMPARE(!view("B")->picture().isNull(), shown);
     if (line.isEmpty()) {

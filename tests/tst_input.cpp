@@ -10,6 +10,7 @@
 #include "card/PastedPictureStore.h"
 #include "export/PreviewOverlay.h"
 #include "platform/files/FileName.h"
+#include "platform/work/UnfinishedWork.h"
 #include "ui/ActionButton.h"
 #include "ui/TitleBar.h"
 
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <algorithm>
 
@@ -574,7 +576,9 @@ void InputTest::pastedFilesGo()
     const QString folder = PastedPictureStore::directory();
     m_window.reset();
     QVERIFY(!QFile::exists(shown));
-    QTest::qWait(2000); // the writes under way end meanwhile
+    // The writes under way end, and leave nothing behind.
+    QVERIFY(UnfinishedWork::pool()->waitForDone(20000));
+    runUntilIdle();
     QCOMPARE(QDir(folder).entryList({"geplakt-*"}, QDir::Files), QStringList());
 }
 
@@ -753,7 +757,8 @@ void InputTest::enterOrSpaceChooses()
     focus(imageArea(letter));
     QTest::keyClick(imageArea(letter), Qt::Key(key), modifiers);
     QTRY_COMPARE(m_state->row(letter)->imageArea()->source().path, fixture("VIS.PNG"));
-    QTest::qWait(200); // a dialog the text field's key would have opened
+    // Any dialog the text field's key would have opened has answered too.
+    QVERIFY(dialogsAnswered());
     for (const QString &other : letters) {
         if (other != letter)
             QVERIFY(imageArea(other)->source().placeholder);

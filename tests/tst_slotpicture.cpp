@@ -1,8 +1,10 @@
+#include "TestHelpers.h"
 #include "card/SlotPictureView.h"
 #include "picture/PictureLoader.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <QtTest>
 
@@ -264,7 +266,9 @@ void SlotPictureTest::laterChoiceWins()
     view.show(PictureSource{first});
     view.show(PictureSource{second});
     QVERIFY(waitLoaded(view));
-    QTest::qWait(50); // the first decode, if it finished later, must not replace it
+    // The first decode, finished after the second, must not replace it.
+    QVERIFY(PictureLoader::readerPool()->waitForDone(30000));
+    runUntilIdle();
     QCOMPARE(view.source().path, second);
     QCOMPARE(view.pictureRect().size(), QSizeF(60, 40));
 }

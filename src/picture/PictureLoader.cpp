@@ -40,17 +40,16 @@ QSize pixelsFor(QSizeF logical, qreal ratio, QSize bound)
     return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)).boundedTo(bound);
 }
 
-bool openPicture(QFile &file, const QString &path, QString *error)
+Result<void> openPicture(QFile &file, const QString &path)
 {
     // Assets shipped inside the program are no files on disk.
     if (path.startsWith(QLatin1Char(':'))) {
         file.setFileName(path);
         if (file.open(QIODevice::ReadOnly))
-            return true;
-        *error = file.errorString();
-        return false;
+            return {};
+        return Failure(file.errorString());
     }
-    return RegularFile::openForReading(file, path, error);
+    return RegularFile::openForReading(file, path);
 }
 
 // The orientation of the PNG in file, read from its start; the file is left
@@ -176,9 +175,8 @@ QSizeF fittedSize(QSize pictureSize, QSizeF box)
 Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known)
 {
     QFile file;
-    QString error;
-    if (!openPicture(file, path, &error))
-        return failed(error);
+    if (const Result<void> opened = openPicture(file, path); !opened)
+        return failed(opened.failure().diagnostic());
     const FileStamp stamp = stampOf(file);
     if (known.size >= 0 && stamp == known) {
         Picture same;
@@ -193,9 +191,8 @@ Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
                    const FileStamp &expected)
 {
     QFile file;
-    QString error;
-    if (!openPicture(file, path, &error))
-        return failed(error);
+    if (const Result<void> opened = openPicture(file, path); !opened)
+        return failed(opened.failure().diagnostic());
     // Looked at on the open file, so that what is decoded is what was looked at.
     const FileStamp stamp = stampOf(file);
     if (stamp != expected) {

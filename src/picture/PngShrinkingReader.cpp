@@ -1,5 +1,6 @@
 #include "picture/PngShrinkingReader.h"
 
+#include "picture/AreaShrinker.h"
 #include "picture/AveragingShrinker.h"
 #include "picture/PngChunkOrder.h"
 
@@ -155,6 +156,32 @@ bool toPixels(Layout layout, int depth, const std::vector<QRgb> &table, const uc
     return false;
 }
 
+// Opaque 8-bit colour rows in order, the usual photo: each pixel of the
+// result is the exact average of the area it covers, as Qt's smooth scaling
+// gives and the card's template gets.
+QImage shrinkOpaqueRows(spng_ctx *ctx, const Source &source, QSize size, QSize target,
+                        QString *error)
+{
+    AreaShrinker shrinker(size, target);
+    std::vector<uchar> row(size_t(size.width()) * 3);
+    for (int code = SPNG_OK; code != SPNG_EOI;) {
+        code = spng_decode_row(ctx, row.data(), row.size());
+        if (code != SPNG_OK && code != SPNG_EOI) {
+            *error = reason(code, source);
+            return {};
+        }
+        shrinker.addRgbRow(row.data());
+    }
+    if (const int code = spng_decode_chunks(ctx)) {
+        *error = reason(code, source);
+        return {};
+    }
+    const QImage shrunk = shrinker.result();
+    if (shrunk.isNull())
+        *error = reason(SPNG_EMEM, source);
+    return shrunk;
+}
+
 } // namespace
 
 namespace PngShrinkingReader {
@@ -186,6 +213,8 @@ QImage read(QIODevice &device, QSize target, QString *error)
     if (const int code = spng_decode_image(ctx, nullptr, 0, formatOf(layout),
                                            SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return fail(code);
+    if (layout == Layout::Rgb8 && header.interlace_method == 0)
+        return shrinkOpaqueRows(ctx, source, size, target, error);
     // The chunks before the data are read now: the table is complete.
     const std::vector<QRgb> table =
         layout == Layout::Indices ? colourTable(ctx) : std::vector<QRgb>();

@@ -7,7 +7,9 @@
 class QIODevice;
 
 // Decodes a PNG row by row and shrinks it as the rows arrive: each pixel of
-// the result is the average of the picture's pixels it covers. Memory stays
+// the result is the average of the picture's pixels it covers (for opaque
+// 8-bit colour rows in order, the usual photo, exactly the area it covers,
+// partly covered pixels by the part they cover: AreaShrinker). Memory stays
 // at a few rows and the result, whatever the picture's size, so pictures of
 // hundreds of megapixels show where a full decode would need gigabytes.
 // Reads every standard PNG: all colour types and bit depths, colour tables,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnostics/Result.h"
+
 #include <QString>
 
 class QFile;
@@ -11,9 +13,9 @@ class QFile;
 namespace RegularFile {
 
 // Opens path read-only into file when it is a regular file (symbolic links
-// followed). On refusal or failure returns false with the reason in error,
-// e.g. "it is a FIFO, not a regular file" or the system's error text.
-bool openForReading(QFile &file, const QString &path, QString *error);
+// followed). A refusal or failure has the reason as its diagnostic, e.g. "it
+// is a FIFO, not a regular file" or the system's error text.
+Result<void> openForReading(QFile &file, const QString &path);
 
 // Whether path names a regular file (symbolic links followed), without
 // opening it.

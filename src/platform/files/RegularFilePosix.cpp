@@ -41,48 +41,41 @@ QString systemError()
 
 namespace RegularFile {
 
-bool openForReading(QFile &file, const QString &path, QString *error)
+Result<void> openForReading(QFile &file, const QString &path)
 {
     // The system would read the path only up to it: another file.
     if (path.contains(QChar(0))) {
-        *error = QStringLiteral("the path holds a NUL character");
-        return false;
+        return Failure(QStringLiteral("the path holds a NUL character"));
     }
     const QByteArray native = FileName::toBytes(path);
     struct stat before
     {
     };
-    if (::stat(native.constData(), &before) != 0) {
-        *error = systemError();
-        return false;
-    }
-    if (!S_ISREG(before.st_mode)) {
-        *error = refusal(before.st_mode);
-        return false;
-    }
+    if (::stat(native.constData(), &before) != 0)
+        return Failure(systemError());
+    if (!S_ISREG(before.st_mode))
+        return Failure(refusal(before.st_mode));
     // Non-blocking, in case the path was swapped for a FIFO since the look
     // above; the descriptor's own type is checked again before any read.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError();
-        return false;
-    }
+    if (fd < 0)
+        return Failure(systemError());
     struct stat opened
     {
     };
     const bool described = ::fstat(fd, &opened) == 0;
     if (!described || !S_ISREG(opened.st_mode)) {
-        *error = described ? refusal(opened.st_mode) : systemError();
+        const Failure refused(described ? refusal(opened.st_mode) : systemError());
         ::close(fd);
-        return false;
+        return refused;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = file.errorString();
+        const Failure failed(file.errorString());
         ::close(fd);
-        return false;
+        return failed;
     }
-    return true;
+    return {};
 }
 
 bool isRegular(const QString &path)

@@ -5,29 +5,21 @@
 
 namespace RegularFile {
 
-bool openForReading(QFile &file, const QString &path, QString *error)
+Result<void> openForReading(QFile &file, const QString &path)
 {
     // The system would read the path only up to it: another file.
-    if (path.contains(QChar(0))) {
-        *error = QStringLiteral("the path holds a NUL character");
-        return false;
-    }
+    if (path.contains(QChar(0)))
+        return Failure(QStringLiteral("the path holds a NUL character"));
     const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = QStringLiteral("No such file or directory");
-        return false;
-    }
-    if (!info.isFile()) {
-        *error = info.isDir() ? QStringLiteral("it is a directory, not a regular file")
-                              : QStringLiteral("it is no regular file");
-        return false;
-    }
+    if (!info.exists())
+        return Failure(QStringLiteral("No such file or directory"));
+    if (!info.isFile())
+        return Failure(info.isDir() ? QStringLiteral("it is a directory, not a regular file")
+                                    : QStringLiteral("it is no regular file"));
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(file.errorString());
+    return {};
 }
 
 bool isRegular(const QString &path)
