@@ -120,8 +120,16 @@ bool pngSeeds()
     chunks.insert(1, qMakePair(QByteArray("pHYs"), QByteArray("\0\0\x0b\x13\0\0\x0b\x13\x01", 9)));
     chunks[3] = qMakePair(QByteArray("IDAT"), data.left(data.size() / 3));
     chunks.insert(4, qMakePair(QByteArray("IDAT"), data.mid(data.size() / 3)));
+    // An eXIf chunk that turns the picture a quarter clockwise (orientation 6).
+    PngFixtures::Chunks turned = PngFixtures::chunksOf(smallPng({2, 8, false}, {}, 98));
+    turned.insert(1, qMakePair(QByteArray("eXIf"),
+                               QByteArray("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06"
+                                          "\0\0\0\0\0\0",
+                                          26)));
     return save(QStringLiteral("png_shrink"), QStringLiteral("ancillary-and-split-data"),
-                QByteArray(1, '\x04') + PngFixtures::assembled(chunks));
+                QByteArray(1, '\x04') + PngFixtures::assembled(chunks)) &&
+           save(QStringLiteral("png_shrink"), QStringLiteral("exif-orientation"),
+                QByteArray(1, '\0') + PngFixtures::assembled(turned));
 }
 
 // Files whose chunks change the picture's geometry or tables once its data

@@ -1,5 +1,7 @@
 // Fuzz target: the row-by-row PNG reader (PngShrinkingReader) at several
-// target sizes, checked against Qt's own PNG decoder.
+// target sizes, checked against Qt's own PNG decoder; and the reading of
+// the orientation in an eXIf chunk (PngOrientation), which must give 1 to 8
+// or one line saying why not.
 //
 // The input is one byte of options, then the file:
 //   bits 0-1  the target size: the picture's own, 1x1, about a half by a
@@ -25,6 +27,7 @@
 #include "PngFixtures.h"
 #include "picture/AreaShrinker.h"
 #include "picture/AveragingShrinker.h"
+#include "picture/PngOrientation.h"
 #include "picture/PngShrinkingReader.h"
 
 #include <QBuffer>
@@ -154,6 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
+    const Result<int> orientation = PngOrientation::read(buffer);
+    if (orientation ? orientation.value() < 1 || orientation.value() > 8
+                    : orientation.failure().diagnostic().contains(QLatin1Char('\n')))
+        abort();
+    buffer.seek(0);
     QString error;
     const QImage ours = PngShrinkingReader::read(buffer, target, &error);
     if (ours.isNull() == error.isEmpty() || error.contains(QLatin1Char('\n')))

@@ -14,6 +14,10 @@
 //   scripted_program window  prints the main window's native id ("window:
 //                            <id>") and waits for whatever ends it
 //   scripted_program window-preview  the same with the preview open
+//   scripted_program keep    a pasted picture shown in A, its file's path
+//                            printed ("kept: ..."); then it waits to be
+//                            ended from outside
+//   scripted_program start   the window shown, then closed
 //
 // Runs in the working directory it is given; prints "step: ..." lines.
 #include "app/MainWindow.h"
@@ -177,6 +181,25 @@ void window(MainWindow *window, bool withPreview)
         report();
 }
 
+void pasteAndWait(MainWindow *window)
+{
+    MyHomePageState *state = window->homePage()->state();
+    QImage small(120, 80, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(small);
+    SlotPictureView *a = state->row("A")->imageArea();
+    pasteOn(a);
+    // Until then the slot shows the placeholder.
+    when(
+        [a, state] {
+            return !state->imagePathA.isEmpty() && !a->isLoading() && !a->picture().isNull();
+        },
+        [state] {
+            std::printf("kept: %s\n", qPrintable(state->imagePathA));
+            step("pasted picture shown");
+        });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -194,6 +217,10 @@ int main(int argc, char *argv[])
                  paste(window.get());
              else if (scenario == "window" || scenario == "window-preview")
                  ::window(window.get(), scenario == "window-preview");
+             else if (scenario == "keep")
+                 pasteAndWait(window.get());
+             else if (scenario == "start")
+                 window->close();
          });
     const int status = runProgram(window);
     step("ended");

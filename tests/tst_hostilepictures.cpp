@@ -284,6 +284,11 @@ void HostilePicturesTest::hugePastes_data()
         << "bomb"
         << "menu C: nothing pasted: the picture is 60000x60000 pixels, more than the "
            "256 megapixels";
+    // Refused by their size alone, whatever they hold.
+    QTest::newRow("257 MB as image/png")
+        << "257 MB"
+        << "menu C: nothing pasted: the clipboard's picture (image/png) is 257 MB, more than "
+           "the 256 MB a pasted picture may be";
     // Decoded to be kept as PNG, but more than Qt will decode.
     QTest::newRow("BMP beyond Qt's allocation limit")
         << "bmp"
@@ -304,6 +309,13 @@ void HostilePicturesTest::hugePastes()
         PngFixtures::appendChunk(bytes, "IHDR", PngFixtures::header(60000, 60000, {2, 8, false}));
         PngFixtures::appendChunk(bytes, "IDAT", QByteArray(200, '\0'));
         PngFixtures::appendChunk(bytes, "IEND", {});
+        format = "image/png";
+    } else if (kind == "257 MB") {
+        // A real PNG's start, and then more than a paste may be.
+        QByteArray start("\x89PNG\r\n\x1a\n", 8);
+        PngFixtures::appendChunk(start, "IHDR", PngFixtures::header(100, 100, {2, 8, false}));
+        bytes = QByteArray(257 * 1024 * 1024, '\0');
+        bytes.replace(0, start.size(), start);
         format = "image/png";
     } else {
         QImage picture(1000, 1000, QImage::Format_RGB32);

@@ -88,6 +88,7 @@ private slots:
     void clipboardIsReadOnce_data();
     void clipboardIsReadOnce();
     void pastedFilesGo();
+    void pastedAfterTheCacheWasCleared();
     void pastedFilesWithoutAHome();
     void textIsCapped_data();
     void textIsCapped();
@@ -579,6 +580,28 @@ void InputTest::pastedFilesGo()
     QVERIFY(UnfinishedWork::pool()->waitForDone(20000));
     runUntilIdle();
     QCOMPARE(QDir(folder).entryList({"geplakt-*"}, QDir::Files), QStringList());
+}
+
+void InputTest::pastedAfterTheCacheWasCleared()
+{
+    auto pasteOn = [this](QColor colour) {
+        auto *data = new QMimeData;
+        data->setData("image/png", encoded(colour, "PNG"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const QString before = m_state->imagePathB;
+        focus(imageArea("B"));
+        QTest::keyClick(imageArea("B"), Qt::Key_V, Qt::ControlModifier);
+        [&] { QTRY_VERIFY(m_state->imagePathB != before); }();
+        return m_state->imagePathB;
+    };
+    const QString first = pasteOn(Qt::red);
+    QVERIFY(QFile::exists(first));
+    // The user clears the cache folder while the program runs.
+    QVERIFY(QDir(QFileInfo(first).path()).removeRecursively());
+    const QString second = pasteOn(Qt::green);
+    QVERIFY(QFile::exists(second));
+    QCOMPARE(QFileInfo(second).path(), QFileInfo(first).path());
+    QCOMPARE(QFileInfo(second).path(), QDir(PastedPictureStore::directory()).absolutePath());
 }
 
 void InputTest::pastedFilesWithoutAHome()

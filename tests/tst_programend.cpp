@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <signal.h>
 
 class ProgramEndTest : public QObject
 {
@@ -17,6 +18,8 @@ private slots:
     void pdfSavedRightBeforeClosing();
     void pastedFilesGoWithTheProgram_data();
     void pastedFilesGoWithTheProgram();
+    void pastesOfAKilledRunGoAtTheNextStart_data();
+    void pastesOfAKilledRunGoAtTheNextStart();
 
 private:
     // Runs the scenario to its end; its output lines.
@@ -130,6 +133,73 @@ void ProgramEndTest::pastedFilesGoWithTheProgram()
     if (home)
         expected.insert(1, dir.filePath("cache/Dorsel menukaart"));
     QVERIFY2(found == expected, qPrintable(found.join(QStringLiteral(", "))));
+}
+
+void ProgramEndTest::pastesOfAKilledRunGoAtTheNextStart_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the first run is still running
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP (logged out)") << int(SIGHUP);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("still running") << 0;
+}
+
+void ProgramEndTest::pastesOfAKilledRunGoAtTheNextStart()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    QVERIFY(dir.isValid() && runtime.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("cache") && QDir(dir.path()).mkdir("tmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", dir.filePath("tmp"));
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+    // Files of the same names that no run of the program made.
+    const QString cache = dir.filePath("cache/Dorsel menukaart");
+    QVERIFY(QDir().mkpath(cache + "/menukaart-nolock"));
+    QStringList strangers{cache + "/menukaart-nolock/geplakt-abcdef.png",
+                          cache + "/geplakt-abcdef.png", cache + "/menukaart-broken.lock"};
+    for (const QString &path : strangers) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QProcess first;
+    first.setWorkingDirectory(dir.path());
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationDirPath() + "/scripted_program", {"keep"});
+    const auto stop = qScopeGuard([&first] {
+        first.kill();
+        first.waitForFinished();
+    });
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            output += first.readAllStandardOutput();
+            return output.contains("step: pasted picture shown\n") ||
+                   first.state() == QProcess::NotRunning;
+        },
+        60000));
+    const QRegularExpression keptLine("kept: ([^\n]+)\n");
+    const QString kept = keptLine.match(QString::fromUtf8(output)).captured(1);
+    QVERIFY2(kept.startsWith(cache + "/menukaart-"), qPrintable(output));
+    QVERIFY(QFile::exists(kept));
+    if (signal) {
+        QCOMPARE(::kill(pid_t(first.processId()), signal), 0);
+        QVERIFY(first.waitForFinished(20000));
+        QVERIFY(QFile::exists(kept)); // nobody removed it
+    }
+
+    // The next start removes what the ended run left, and only that.
+    QCOMPARE(run("start", dir.path(), environment), (QStringList{"step: ended"}));
+    QCOMPARE(QFile::exists(kept), !signal);
+    QCOMPARE(QFileInfo::exists(QFileInfo(kept).path()), !signal);
+    QCOMPARE(QFileInfo::exists(QFileInfo(kept).path() + ".lock"), !signal);
+    for (const QString &path : strangers)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
 QTEST_GUILESS_MAIN(ProgramEndTest)

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/StartUp.h"
+#include "card/PastedPictureStore.h"
 #include "platform/files/Folder.h"
 #include "platform/window/QtWindowService.h"
 #include "platform/work/UnfinishedWork.h"
@@ -16,6 +17,9 @@ void startProgram(std::unique_ptr<MainWindow> &window)
                  [&window, &windowService] {
                      static const MyApp app;
                      window = app.build();
+                     // What earlier runs that were killed left behind, now
+                     // that the program's name names its cache folder.
+                     PastedPictureStore::removeLeftovers();
                      MainWindow *w = window.get();
                      windowService.attachWindow(
                          w, [w](bool visible) { w->setWindowButtonsVisible(visible); });

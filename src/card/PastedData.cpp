@@ -168,6 +168,15 @@ Picture picture(const QMimeData *data)
                                  .arg(DiagnosticText::oneLine(format));
             return result;
         }
+        if (bytes.size() > maxEncodedBytes) {
+            constexpr qint64 megabyte = 1024 * 1024;
+            result.refusal = QStringLiteral("the clipboard's picture (%1) is %2 MB, more than the "
+                                            "%3 MB a pasted picture may be")
+                                 .arg(DiagnosticText::oneLine(format))
+                                 .arg((bytes.size() + megabyte - 1) / megabyte)
+                                 .arg(maxEncodedBytes / megabyte);
+            return result;
+        }
         const EncodedCheck check = checkEncoded(bytes);
         result.size = check.size;
         if (!check.refusal.isEmpty()) {

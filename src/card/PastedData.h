@@ -49,10 +49,16 @@ struct FileChoice
 };
 FileChoice pictureFile(const QList<QUrl> &urls);
 
+// Encoded picture bytes beyond this are refused as they come, before they
+// are looked at, kept or decoded: four times a large phone's photo as PNG,
+// and far more than any slot needs.
+constexpr qint64 maxEncodedBytes = qint64(256) * 1024 * 1024;
+
 // The picture a paste on a slot takes, the first of: a picture file that
 // the data names; a picture's encoded bytes (the first of PNG, JPEG or any
 // other image format Qt reads that the data offers); a picture that is no
-// file (a QImage). Or, when it takes none, why not.
+// file (a QImage). Or, when it takes none, why not: encoded bytes beyond
+// maxEncodedBytes are refused whatever they hold.
 struct Picture
 {
     QString file;

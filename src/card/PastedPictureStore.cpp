@@ -1,6 +1,8 @@
 #include "card/PastedPictureStore.h"
 
+#include "card/PastedPictureFolder.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/diagnostics/Result.h"
 #include "platform/work/HandOff.h"
 #include "platform/work/UnfinishedWork.h"
 
@@ -12,70 +14,43 @@
 #include <QMap>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThreadPool>
+#include <optional>
+#include <utility>
 
-namespace {
-
-// A folder of this run only, readable by its user alone, removed with all
-// it holds when the program ends.
-QString privateFolder()
-{
-    static QTemporaryDir folder(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("menukaart-XXXXXX")));
-    return folder.isValid() ? folder.path() : QString();
-}
-
-} // namespace
-
-// The files a store made, shared with the writes under way: a write makes
+// The files a store made, shared with the writes under way: a write enters
 // its file only while the store is open, and the store removes every file
-// it knows of when it closes, whichever thread is still writing to it.
+// it knows of when it closes, whichever thread is still writing to it. Only
+// the bookkeeping is done under the lock, never the file work: a stalled
+// folder must not hold up the thread that waits for the lock.
 struct PastedPictureLedger
 {
     QMutex lock;
     bool closed = false;
     QMap<QString, bool> files; // path, and whether it has been handed to the slot
 
-    // Makes the new file (opened; its name unique by exclusive creation, so
-    // another paste's file is never touched) and enters it, unless the
-    // store has closed: then false with no error.
-    bool create(QTemporaryFile &file, QString *error)
+    bool isClosed()
+    {
+        const QMutexLocker locker(&lock);
+        return closed;
+    }
+
+    // Enters a file just made; false when the store has closed meanwhile
+    // (the file is then the caller's to remove).
+    bool enter(const QString &path)
     {
         const QMutexLocker locker(&lock);
         if (closed)
             return false;
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            *error = file.errorString();
-            return false;
-        }
-        files.insert(file.fileName(), false);
+        files.insert(path, false);
         return true;
     }
 
-    // Makes the folder for a new file: the one wanted or, where that cannot
-    // be made, the private one. Empty when neither can be made, and when the
-    // store has closed (then with *gone set): the private folder goes at the
-    // program's end, after the store, and a write that starts that late must
-    // not make it again.
-    QString makeFolder(const QString &wanted, bool *gone)
+    void forget(const QString &path)
     {
         const QMutexLocker locker(&lock);
-        *gone = closed;
-        if (closed)
-            return {};
-        if (!wanted.isEmpty() && QDir().mkpath(wanted))
-            return wanted;
-        return privateFolder();
-    }
-
-    // A file whose write failed goes at once.
-    void drop(QTemporaryFile &file)
-    {
-        const QMutexLocker locker(&lock);
-        file.remove();
-        files.remove(file.fileName());
+        files.remove(path);
     }
 
     // Written and now handed to the slot: from now on it goes once the
@@ -88,15 +63,36 @@ struct PastedPictureLedger
         files[path] = true;
         return true;
     }
+
+    // The files handed over but path, no longer entered.
+    QStringList takeShownBut(const QString &path)
+    {
+        const QMutexLocker locker(&lock);
+        QStringList taken;
+        for (auto file = files.begin(); file != files.end();) {
+            if (file.value() && file.key() != path) {
+                taken << file.key();
+                file = files.erase(file);
+            } else {
+                ++file;
+            }
+        }
+        return taken;
+    }
+
+    // Closes the store: every file, none entered any more.
+    QStringList close()
+    {
+        const QMutexLocker locker(&lock);
+        closed = true;
+        return std::exchange(files, {}).keys();
+    }
 };
 
 namespace {
 
-struct Written
-{
-    QString path;
-    QString error;
-};
+// A kept picture's path, or nothing once the store has gone.
+using Kept = Result<std::optional<QString>>;
 
 // Without a home folder Qt names a cache folder under the root
 // ("/.cache/..."), which is nobody's.
@@ -125,20 +121,39 @@ PastedPictureStore::PastedPictureStore(QObject *parent)
 
 PastedPictureStore::~PastedPictureStore()
 {
-    // Writes still under way find the store closed.
-    const QMutexLocker locker(&m_ledger->lock);
-    m_ledger->closed = true;
-    for (auto file = m_ledger->files.cbegin(); file != m_ledger->files.cend(); ++file)
-        QFile::remove(file.key());
-    m_ledger->files.clear();
+    // Writes still under way find the store closed. The files go at once:
+    // the window has gone, and with it whatever showed them.
+    for (const QString &path : m_ledger->close())
+        QFile::remove(path);
+}
+
+QString PastedPictureStore::cacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || QDir::isRelativePath(cache) || homeless())
+        return {};
+    return cache;
 }
 
 QString PastedPictureStore::directory()
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty() || QDir::isRelativePath(cache) || homeless())
-        return privateFolder();
-    return cache;
+    if (const QString cache = cacheFolder(); !cache.isEmpty()) {
+        if (const QString folder = PastedPictureFolder::underBase(cache); !folder.isEmpty())
+            return folder;
+    }
+    return PastedPictureFolder::underBase(QDir::tempPath());
+}
+
+void PastedPictureStore::removeLeftovers()
+{
+    // Off the UI thread, the cache folder may be a stalled network share;
+    // done before the program ends, should it end at once.
+    UnfinishedWork::run(QStringLiteral("removing pasted pictures of runs that have ended"),
+                        [cache = cacheFolder()] {
+                            if (!cache.isEmpty())
+                                PastedPictureFolder::removeLeftovers(cache);
+                            PastedPictureFolder::removeLeftovers(QDir::tempPath());
+                        });
 }
 
 void PastedPictureStore::save(const QImage &picture)
@@ -153,16 +168,15 @@ void PastedPictureStore::saveEncoded(const QByteArray &bytes, const QByteArray &
 
 void PastedPictureStore::keepOnly(const QString &path)
 {
-    const QMutexLocker locker(&m_ledger->lock);
     // Files not handed over yet are still to be shown.
-    for (auto file = m_ledger->files.begin(); file != m_ledger->files.end();) {
-        if (file.value() && file.key() != path) {
-            QFile::remove(file.key());
-            file = m_ledger->files.erase(file);
-        } else {
-            ++file;
-        }
-    }
+    const QStringList unshown = m_ledger->takeShownBut(path);
+    if (unshown.isEmpty())
+        return;
+    // Off the UI thread: the folder may be a stalled network share.
+    UnfinishedWork::pool()->start([unshown] {
+        for (const QString &file : unshown)
+            QFile::remove(file);
+    });
 }
 
 namespace {
@@ -193,19 +207,18 @@ QImage decoded(const QByteArray &encoded, const QByteArray &format, QString *err
     return image;
 }
 
-// Writes one pasted picture to a new file of the ledger in the folder (or,
-// where that cannot be made, in the private one). Runs on a worker thread.
-Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage image,
-             const QByteArray &encoded, const QByteArray &format)
+// Writes one pasted picture to a new file of the ledger in this run's
+// folder. Runs on a worker thread.
+Kept keep(PastedPictureLedger &ledger, QImage image, const QByteArray &encoded,
+          const QByteArray &format)
 {
-    bool gone = false;
-    const QString folder = ledger.makeFolder(folderWanted, &gone);
-    if (gone)
-        return {}; // the store has gone: nothing to keep
+    if (ledger.isClosed())
+        return Kept(std::nullopt); // the store has gone: nothing to keep
+    const QString folder = PastedPictureStore::directory();
     if (folder.isEmpty()) {
-        return {{},
-                QStringLiteral("Cannot keep the pasted picture: cannot make the folder %1")
-                    .arg(shown(folderWanted))};
+        return Failure(QStringLiteral("Cannot keep the pasted picture: cannot make a folder for "
+                                      "it in %1 or %2")
+                           .arg(shown(PastedPictureStore::cacheFolder()), shown(QDir::tempPath())));
     }
 
     // Photos and screenshots are kept as the clipboard had them; other
@@ -215,18 +228,22 @@ Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage im
     if (!encoded.isEmpty() && !asItCame) {
         image = decoded(encoded, format, &error);
         if (image.isNull())
-            return {{}, error};
+            return Failure(error);
     }
     const QString suffix =
         format == "jpeg" && asItCame ? QStringLiteral("jpg") : QStringLiteral("png");
 
+    // Its name unique by exclusive creation: another paste's file is never
+    // touched.
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("geplakt-XXXXXX.") + suffix));
-    if (!ledger.create(file, &error)) {
-        if (error.isEmpty())
-            return {}; // the store has gone: nothing to keep
-        return {{},
-                QStringLiteral("Cannot keep the pasted picture in %1: %2")
-                    .arg(shown(folder), DiagnosticText::oneLine(error))};
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        return Failure(QStringLiteral("Cannot keep the pasted picture in %1: %2")
+                           .arg(shown(folder), DiagnosticText::oneLine(file.errorString())));
+    }
+    if (!ledger.enter(file.fileName())) {
+        file.remove();
+        return Kept(std::nullopt);
     }
     bool written = false;
     if (asItCame) {
@@ -243,12 +260,13 @@ Written keep(PastedPictureLedger &ledger, const QString &folderWanted, QImage im
     }
     file.close();
     if (!written) {
-        ledger.drop(file);
-        return {{},
-                QStringLiteral("Cannot write the pasted picture %1: %2")
-                    .arg(shown(file.fileName()), DiagnosticText::oneLine(error))};
+        // A file whose write failed goes at once.
+        file.remove();
+        ledger.forget(file.fileName());
+        return Failure(QStringLiteral("Cannot write the pasted picture %1: %2")
+                           .arg(shown(file.fileName()), DiagnosticText::oneLine(error)));
     }
-    return {file.fileName(), {}};
+    return std::optional(file.fileName());
 }
 
 } // namespace
@@ -261,14 +279,15 @@ void PastedPictureStore::start(const QImage &picture, const QByteArray &encoded,
     // network share.
     HandOff::run(
         UnfinishedWork::pool(), this,
-        [ledger = m_ledger, folder = directory(), picture, encoded, format] {
-            return keep(*ledger, folder, picture, encoded, format);
+        [ledger = m_ledger, picture, encoded, format] {
+            return keep(*ledger, picture, encoded, format);
         },
-        [this](QFuture<Written> writing) {
-            const Written written = writing.result();
-            if (!written.error.isEmpty())
-                qWarning().noquote() << written.error;
-            else if (!written.path.isEmpty() && m_ledger->handOver(written.path))
-                emit saved(written.path);
+        [this](QFuture<Kept> writing) {
+            const Kept kept = writing.result();
+            if (!kept)
+                kept.failure().report();
+            else if (const std::optional<QString> &path = kept.value();
+                     path && m_ledger->handOver(*path))
+                emit saved(*path);
         });
 }

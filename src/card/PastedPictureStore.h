@@ -21,13 +21,19 @@ public:
     explicit PastedPictureStore(QObject *parent = nullptr);
     ~PastedPictureStore() override;
 
-    // The folder: the system's cache folder (QStandardPaths::CacheLocation),
-    // or, where there is none (no home folder) or it cannot be made, a
-    // private temporary folder that goes when the program ends.
+    // The folder: this run's own (see PastedPictureFolder) in the system's
+    // cache folder (QStandardPaths::CacheLocation), or, where there is none
+    // (no home folder) or it cannot be made, in the temporary folder. Made
+    // when missing; "" when it cannot be made.
     static QString directory();
+    // The system's cache folder, or "" where there is none to use.
+    static QString cacheFolder();
+    // Removes, off the UI thread, the pasted pictures that runs which ended
+    // abnormally left (see PastedPictureFolder). Called once at start.
+    static void removeLeftovers();
 
-    // Writes the picture to a new PNG file there (the folder is made when
-    // missing; no existing file is ever replaced) off the UI thread, then
+    // Writes the picture to a new PNG file there (no existing file is ever
+    // replaced) off the UI thread, then
     // emits saved() with its path. A failure is one warning line.
     void save(const QImage &picture);
     // The same for a picture as encoded bytes of Qt's format name (see

@@ -1,9 +1,12 @@
 #include "picture/PictureLoader.h"
 
+#include "picture/ExifOrientation.h"
+#include "picture/PngOrientation.h"
 #include "picture/PngShrinkingReader.h"
 #include "platform/files/RegularFile.h"
 #include "platform/work/DetachedThreadPool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QThreadPool>
@@ -24,6 +27,14 @@ Picture failed(const QString &error)
     return picture;
 }
 
+// Fitted into the box, yet at least one device pixel each way: a picture
+// far thinner than its slot shows as a line rather than vanish.
+QSizeF shownSize(QSize pictureSize, QSizeF box, qreal ratio)
+{
+    const qreal pixel = 1 / ratio;
+    return fittedSize(pictureSize, box).expandedTo(QSizeF(pixel, pixel));
+}
+
 QSize pixelsFor(QSizeF logical, qreal ratio, QSize bound)
 {
     return QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)).boundedTo(bound);
@@ -41,12 +52,31 @@ Result<void> openPicture(QFile &file, const QString &path)
     return RegularFile::openForReading(file, path);
 }
 
+// The orientation of the PNG in file, read from its start; the file is left
+// where it was. A broken eXIf chunk leaves the picture as stored, with one
+// line.
+int orientationOfPng(QFile &file, const QString &path)
+{
+    const qint64 at = file.pos();
+    file.seek(0);
+    const Result<int> orientation = PngOrientation::read(file);
+    file.seek(at);
+    if (orientation)
+        return orientation.value();
+    orientation.failure()
+        .within(
+            QStringLiteral("The picture %1 is shown as stored").arg(QDir::toNativeSeparators(path)))
+        .report();
+    return 1;
+}
+
 FileStamp stampOf(const QFile &file)
 {
     return {file.size(), file.fileTime(QFileDevice::FileModificationTime)};
 }
 
-Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devicePixelRatio)
+Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, QSizeF box,
+                     qreal devicePixelRatio)
 {
     QString error;
     if (stamp.size == 0) {
@@ -71,24 +101,36 @@ Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devi
     }
     const QByteArray format = reader.format();
     picture.format = format;
+    // Qt turns JPEGs upright from their Exif, but not PNGs.
+    const int pngOrientation =
+        format == "png" && reader.transformation() == QImageIOHandler::TransformationNone
+            ? orientationOfPng(file, path)
+            : 1;
 
     if (format == "png" && stored.isValid() &&
         qint64(stored.width()) * stored.height() > wholeDecodePixels) {
-        // Too large to decode whole: shrunk row by row as it is read.
-        picture.size = fittedSize(stored, box);
-        const QSize target = pixelsFor(picture.size, devicePixelRatio, stored);
+        // Too large to decode whole: shrunk row by row as it is read, then
+        // turned upright.
+        const bool turned = ExifOrientation::isTurned(pngOrientation);
+        const QSize upright = turned ? stored.transposed() : stored;
+        picture.size = shownSize(upright, box, devicePixelRatio);
+        const QSize target = pixelsFor(picture.size, devicePixelRatio, upright);
         file.seek(0);
-        picture.image = PngShrinkingReader::read(file, target, &error);
+        picture.image =
+            PngShrinkingReader::read(file, turned ? target.transposed() : target, &error);
         if (picture.image.isNull())
             picture.error = error;
+        else if (pngOrientation != 1)
+            picture.image = ExifOrientation::upright(picture.image, pngOrientation);
         return picture;
     }
 
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90 ||
+                        ExifOrientation::isTurned(pngOrientation);
     QSize target;
     if (stored.isValid()) {
         const QSize upright = turned ? stored.transposed() : stored;
-        picture.size = fittedSize(upright, box);
+        picture.size = shownSize(upright, box, devicePixelRatio);
         target = pixelsFor(picture.size, devicePixelRatio, upright);
         // JPEG decodes at a reduced scale, costing a fraction of the full
         // picture. Other formats are decoded whole anyway, and the reader's
@@ -104,8 +146,10 @@ Picture decodeOpened(QFile &file, const FileStamp &stamp, QSizeF box, qreal devi
                             : reader.errorString();
         return picture;
     }
+    if (pngOrientation != 1)
+        image = ExifOrientation::upright(image, pngOrientation);
     if (!stored.isValid()) {
-        picture.size = fittedSize(image.size(), box);
+        picture.size = shownSize(image.size(), box, devicePixelRatio);
         target = pixelsFor(picture.size, devicePixelRatio, image.size());
     }
     if (image.size() != target) {
@@ -140,7 +184,7 @@ Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const File
         same.unchanged = true;
         return same;
     }
-    return decodeOpened(file, stamp, box, devicePixelRatio);
+    return decodeOpened(file, path, stamp, box, devicePixelRatio);
 }
 
 Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
@@ -157,7 +201,7 @@ Picture loadIfSame(const QString &path, QSizeF box, qreal devicePixelRatio,
         changed.stamp = stamp;
         return changed;
     }
-    return decodeOpened(file, stamp, box, devicePixelRatio);
+    return decodeOpened(file, path, stamp, box, devicePixelRatio);
 }
 
 QThreadPool *readerPool()
