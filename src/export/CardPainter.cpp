@@ -21,14 +21,11 @@ PictureLoader::Picture asShown(const CardContent::Picture &card)
     return drawn;
 }
 
-// Whether the picture as the card showed it has every pixel the page can
-// use: the whole picture (shown at its own size), or as many pixels as the
-// page draws it with.
+// Whether the picture as the card showed it has as many pixels as the page
+// draws it with (a screen as fine as the page).
 bool shownIsEnough(const CardContent::Picture &card, qreal pictureRatio)
 {
     const QSize shown = card.shown.size();
-    if (QSizeF(shown) == card.size)
-        return true;
     return shown.width() >= qCeil(card.size.width() * pictureRatio) &&
            shown.height() >= qCeil(card.size.height() * pictureRatio);
 }
