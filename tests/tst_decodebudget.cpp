@@ -6,6 +6,7 @@
 #include "picture/DecodeBudget.h"
 #include "picture/JpegHeader.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace JpegFixtures;
@@ -79,6 +80,14 @@ void DecodeBudgetTest::readsFrames_data()
         << headerOnly(0xc0, QSize(8, 8), {0x11}, 1, 1,
                       QByteArray("\x01\xff\x00\x02\xff\xd3\x03", 7))
         << "" << QSize(8, 8) << false << 1 << qint64(0) << qint64(7);
+    // A file is read in pieces of 64 KB: an FF 00 across the seam, and a
+    // marker right after it.
+    QByteArray seam(65535, '\x01');
+    seam += QByteArray("\xff\x00", 2) + QByteArray(70000, '\x02');
+    QTest::newRow("coded data over several pieces")
+        << (soi() + frameHeader(0xc2, QSize(64, 64), {0x11}) + scan(1, seam) + scan(1, seam) +
+            eoi())
+        << "" << QSize(64, 64) << true << 2 << qint64(8 * 8 * 128) << qint64(2 * seam.size());
     QTest::newRow("cut short in the coded data")
         << (soi() + frameHeader(0xc2, QSize(64, 64), {0x11}) + scan(1, "\x01\x02")) << ""
         << QSize(64, 64) << true << 1 << qint64(8 * 8 * 128) << qint64(2);
@@ -117,6 +126,14 @@ void DecodeBudgetTest::readsFrames()
     QFETCH(QString, error);
     const JpegHeader::Reading reading = JpegHeader::read(bytes);
     QCOMPARE(reading.error, error);
+    // The same read from a file, a piece at a time.
+    QBuffer file(&bytes);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const JpegHeader::Reading fromFile = JpegHeader::read(file);
+    QCOMPARE(fromFile.error, reading.error);
+    QCOMPARE(fromFile.frame.size, reading.frame.size);
+    QCOMPARE(fromFile.frame.scans, reading.frame.scans);
+    QCOMPARE(fromFile.frame.codedBytes, reading.frame.codedBytes);
     if (!error.isEmpty())
         return;
     QFETCH(QSize, size);

@@ -2,11 +2,15 @@
 
 #include "picture/JpegHeader.h"
 
+#include <QIODevice>
+
 namespace DecodeBudget {
 
 namespace {
 
 constexpr qint64 megabyte = 1024 * 1024;
+// A PNG's signature, then its IHDR chunk's length, type and data.
+constexpr qint64 pngHeaderBytes = 8 + 8 + 13;
 
 QString megabytes(qint64 bytes)
 {
@@ -18,9 +22,8 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-Result<Header> jpegHeader(QByteArrayView bytes)
+Result<Header> jpegHeader(const JpegHeader::Reading &reading)
 {
-    const JpegHeader::Reading reading = JpegHeader::read(bytes);
     if (!reading.error.isEmpty())
         return Failure(
             QStringLiteral("it is no JPEG picture that can be read (%1)").arg(reading.error));
@@ -47,7 +50,7 @@ quint32 be32(QByteArrayView bytes, qsizetype at)
 Result<Header> pngHeader(QByteArrayView bytes)
 {
     // Signature, then IHDR: length, type, width, height, depth, colour type.
-    if (bytes.size() < 8 + 8 + 13 || bytes.sliced(12, 4) != QByteArrayView("IHDR"))
+    if (bytes.size() < pngHeaderBytes || bytes.sliced(12, 4) != QByteArrayView("IHDR"))
         return Failure(QStringLiteral("it is no PNG picture that can be read (it has no header)"));
     const quint32 width = be32(bytes, 16);
     const quint32 height = be32(bytes, 20);
@@ -66,15 +69,34 @@ Result<Header> pngHeader(QByteArrayView bytes)
     return header;
 }
 
+bool looksLikePng(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8));
+}
+
 } // namespace
 
 Result<Header> read(QByteArrayView bytes)
 {
     if (JpegHeader::looksLikeJpeg(bytes))
-        return jpegHeader(bytes);
-    if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
+        return jpegHeader(JpegHeader::read(bytes));
+    if (looksLikePng(bytes))
         return pngHeader(bytes);
     return Header();
+}
+
+Result<Header> read(QIODevice &device)
+{
+    if (!device.seek(0))
+        return Header();
+    const QByteArray start = device.read(pngHeaderBytes);
+    Result<Header> header = Header();
+    if (JpegHeader::looksLikeJpeg(start))
+        header = jpegHeader(JpegHeader::read(device));
+    else if (looksLikePng(start))
+        header = pngHeader(start);
+    device.seek(0);
+    return header;
 }
 
 Header forOtherFormat(QByteArray format, QSize size)

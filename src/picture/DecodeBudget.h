@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QSize>
 
+class QIODevice;
+
 // What decoding a picture will take, read from its header before anything
 // is decoded, and whether it may be decoded at all. Every picture the
 // program reads (chosen, dropped, pasted, drawn into a PDF) passes here.
@@ -48,6 +50,9 @@ struct Header
 // its scans are counted), or why it cannot be one. Any other format has
 // an empty header: Qt's reader tells its size (see forOtherFormat()).
 Result<Header> read(QByteArrayView bytes);
+// The same for the file on device, read a piece at a time from its start
+// (never held whole); the device is left at its start.
+Result<Header> read(QIODevice &device);
 
 // The header of a picture of another format, which Qt decodes whole.
 Header forOtherFormat(QByteArray format, QSize size);

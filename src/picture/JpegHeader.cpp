@@ -1,5 +1,9 @@
 #include "picture/JpegHeader.h"
 
+#include <QIODevice>
+
+#include <cstring>
+
 namespace JpegHeader {
 
 namespace {
@@ -22,6 +26,62 @@ int be16(QByteArrayView bytes, qsizetype at)
 {
     return (uchar(bytes[at]) << 8) | uchar(bytes[at + 1]);
 }
+
+// The file's bytes, a window at a time: a file is read in pieces, never
+// held whole, and only where the walk goes.
+class Source
+{
+public:
+    explicit Source(QByteArrayView whole) : m_window(whole), m_size(whole.size()) {}
+    explicit Source(QIODevice &device) : m_device(&device), m_size(device.size()) {}
+
+    qint64 size() const { return m_size; }
+
+    // The bytes from at to the end of the window that holds it; empty past
+    // the end.
+    QByteArrayView from(qint64 at)
+    {
+        if (at >= m_start && at < m_start + m_window.size())
+            return m_window.sliced(at - m_start);
+        if (!m_device || at >= m_size || !m_device->seek(at))
+            return {};
+        m_buffer = m_device->read(windowSize);
+        m_window = m_buffer;
+        m_start = at;
+        return m_window;
+    }
+
+    // The byte at at, or -1 past the end.
+    int byte(qint64 at)
+    {
+        const QByteArrayView rest = from(at);
+        return rest.isEmpty() ? -1 : uchar(rest[0]);
+    }
+
+    // Up to count bytes from at.
+    QByteArray bytes(qint64 at, qint64 count)
+    {
+        QByteArray out;
+        while (count > 0) {
+            const QByteArrayView rest = from(at);
+            if (rest.isEmpty())
+                break;
+            const qsizetype taken = qsizetype(qMin<qint64>(count, rest.size()));
+            out.append(rest.first(taken));
+            at += taken;
+            count -= taken;
+        }
+        return out;
+    }
+
+private:
+    static constexpr qint64 windowSize = 64 * 1024;
+    QIODevice *m_device = nullptr;
+    QByteArray m_buffer;
+    QByteArrayView m_window;
+    qint64 m_start = 0;
+    qint64 m_size = 0;
+};
 
 QString frameError(uchar marker, QByteArrayView segment, Frame &frame)
 {
@@ -50,17 +110,26 @@ QString frameError(uchar marker, QByteArrayView segment, Frame &frame)
 
 // The end of the coded data that starts at from: the next marker that is
 // no restart marker, or the end of the bytes.
-qsizetype endOfCodedData(QByteArrayView bytes, qsizetype from)
+qint64 endOfCodedData(Source &source, qint64 from)
 {
-    for (qsizetype at = from; at + 1 < bytes.size(); ++at) {
-        if (uchar(bytes[at]) != 0xff)
+    for (qint64 at = from;;) {
+        const QByteArrayView rest = source.from(at);
+        if (rest.isEmpty())
+            return source.size();
+        const void *found = memchr(rest.data(), 0xff, size_t(rest.size()));
+        if (!found) {
+            at += rest.size();
             continue;
-        const uchar next = uchar(bytes[at + 1]);
+        }
+        at += static_cast<const char *>(found) - rest.data();
+        const int next = source.byte(at + 1);
+        if (next < 0)
+            return source.size();
         // FF 00 is a coded FF, FF D0 to D7 a restart; FF FF a fill byte.
         if (next != 0x00 && !(next >= 0xd0 && next <= 0xd7) && next != 0xff)
             return at;
+        ++at;
     }
-    return bytes.size();
 }
 
 struct BlockCount
@@ -94,23 +163,25 @@ bool looksLikeJpeg(QByteArrayView bytes)
            uchar(bytes[2]) == 0xff;
 }
 
-Reading read(QByteArrayView bytes)
+namespace {
+
+Reading readFrom(Source &source)
 {
     Reading reading;
     Frame &frame = reading.frame;
-    if (!looksLikeJpeg(bytes)) {
+    if (!looksLikeJpeg(source.bytes(0, 3))) {
         reading.error = QStringLiteral("it is no JPEG file");
         return reading;
     }
     bool haveFrame = false;
-    qsizetype at = 2;
-    while (at + 1 < bytes.size()) {
-        if (uchar(bytes[at]) != 0xff) {
+    qint64 at = 2;
+    while (at + 1 < source.size()) {
+        if (source.byte(at) != 0xff) {
             // Stray bytes between segments, as libjpeg skips them.
-            at = endOfCodedData(bytes, at);
+            at = endOfCodedData(source, at);
             continue;
         }
-        const uchar marker = uchar(bytes[at + 1]);
+        const int marker = source.byte(at + 1);
         if (marker == 0xff) {
             ++at; // a fill byte before a marker
             continue;
@@ -118,23 +189,23 @@ Reading read(QByteArrayView bytes)
         at += 2;
         if (marker == eoi)
             break;
-        if (standsAlone(marker) || marker == 0x00 || marker == soi)
+        if (standsAlone(uchar(marker)) || marker == 0x00 || marker == soi)
             continue;
-        if (at + 2 > bytes.size())
+        const QByteArray lengthBytes = source.bytes(at, 2);
+        if (lengthBytes.size() < 2)
             break;
-        const int length = be16(bytes, at);
+        const int length = be16(lengthBytes, 0);
         if (length < 2)
             break;
-        const QByteArrayView segment =
-            bytes.sliced(at + 2, qMin<qsizetype>(length - 2, bytes.size() - at - 2));
+        const qint64 payloadAt = at + 2;
         at += length;
-        if (isFrameHeader(marker)) {
+        if (isFrameHeader(uchar(marker))) {
             if (haveFrame) {
                 reading.error = QStringLiteral("it has a second frame header");
                 return reading;
             }
             haveFrame = true;
-            reading.error = frameError(marker, segment, frame);
+            reading.error = frameError(uchar(marker), source.bytes(payloadAt, length - 2), frame);
             if (!reading.error.isEmpty())
                 return reading;
         } else if (marker == sos) {
@@ -142,11 +213,13 @@ Reading read(QByteArrayView bytes)
                 reading.error = QStringLiteral("its first scan comes before its frame header");
                 return reading;
             }
-            if (++frame.scans == 1)
-                frame.firstScanComponents = segment.isEmpty() ? 0 : uchar(segment[0]);
-            if (at >= bytes.size())
+            if (++frame.scans == 1) {
+                const int count = length > 2 ? source.byte(payloadAt) : 0;
+                frame.firstScanComponents = qMax(count, 0);
+            }
+            if (at >= source.size())
                 break;
-            const qsizetype end = endOfCodedData(bytes, at);
+            const qint64 end = endOfCodedData(source, at);
             frame.codedBytes += end - at;
             at = end;
         }
@@ -154,6 +227,20 @@ Reading read(QByteArrayView bytes)
     if (!haveFrame)
         reading.error = QStringLiteral("it has no frame header");
     return reading;
+}
+
+} // namespace
+
+Reading read(QByteArrayView bytes)
+{
+    Source source(bytes);
+    return readFrom(source);
+}
+
+Reading read(QIODevice &device)
+{
+    Source source(device);
+    return readFrom(source);
 }
 
 qint64 coefficientBytes(const Frame &frame)

@@ -5,11 +5,14 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 // What a JPEG file's markers say of the decode it asks for, read without
 // decoding: the frame header (kind, size, components and their sampling),
 // and how many scans follow and how many bytes of coded data they hold.
-// Reads the whole file, marker segment by marker segment, skipping the
-// coded data between them; a file that ends early is read as far as it goes.
+// Walks the whole file, marker segment by marker segment, looking through
+// the coded data for the next marker; a file that ends early is read as far
+// as it goes.
 namespace JpegHeader {
 
 struct Component
@@ -40,6 +43,9 @@ bool looksLikeJpeg(QByteArrayView bytes);
 
 // The frame of the JPEG in bytes; only looksLikeJpeg() files are read.
 Reading read(QByteArrayView bytes);
+// The same for the file on device, read from its start a piece at a time;
+// where it is left is undefined.
+Reading read(QIODevice &device);
 
 // What libjpeg holds of the frame's coefficients while it decodes: all of
 // them (64 two-byte values per 8x8 block of every component) when the

@@ -44,18 +44,10 @@ FileStamp stampOf(const QFile &file)
     return {file.size(), file.fileTime(QFileDevice::FileModificationTime)};
 }
 
-// The header of the open file, read from its bytes (mapped, not copied,
-// where the system can), or why it may not be decoded.
+// The header of the open file, or why it may not be decoded.
 Result<DecodeBudget::Header> headerOf(QFile &file, QImageReader &reader)
 {
-    const qint64 size = file.size();
-    const uchar *mapped = file.map(0, size);
-    const QByteArray read = mapped ? QByteArray() : file.readAll();
-    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(read);
-    Result<DecodeBudget::Header> header = DecodeBudget::read(bytes);
-    if (mapped)
-        file.unmap(const_cast<uchar *>(mapped));
-    file.seek(0);
+    Result<DecodeBudget::Header> header = DecodeBudget::read(file);
     if (header && header.value().format.isEmpty())
         header = DecodeBudget::forOtherFormat(reader.format(), reader.size());
     if (!header)
