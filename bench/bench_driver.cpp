@@ -130,6 +130,17 @@ int main(int argc, char **argv)
             return 1;
     }
 
+    const QString bomb = QDir(work.path()).filePath(QStringLiteral("bomb.jpg"));
+    std::fprintf(stderr, "four 16000x16000 progressive JPEGs of under 1 KB...\n");
+    Samples bombs, naiveBombs;
+    if (!run("bench_photo", {QStringLiteral("makebomb"), bomb}, made))
+        return 1;
+    for (int i = 0; i < repetitions; ++i) {
+        if (!run("bench_photo", {QStringLiteral("bombs"), bomb}, bombs, ratio1) ||
+            !run("bench_photo", {QStringLiteral("naivebombs"), bomb}, naiveBombs, ratio1))
+            return 1;
+    }
+
     std::fprintf(stderr, "start-up, ours and bare...\n");
     Samples appStart, bareStart;
     for (int i = 0; i < repetitions; ++i) {
@@ -169,6 +180,10 @@ int main(int argc, char **argv)
          "8000x6000 PNG: added VmHWM | full decode"},
         {"png48_show_ms", "ms", m(pngOurs, "show_ms"), m(pngNaive, "show_ms"), 1.0,
          "8000x6000 PNG: choice to painted | full decode scaled"},
+        {"jpeg_bomb_peak_mb", "MB", m(bombs, "bombs_peak_mb"), m(naiveBombs, "bombs_peak_mb"), 0.1,
+         "four 16000x16000 bombs in the slots: added VmHWM | QImageReader scaled"},
+        {"jpeg_bomb_ms", "ms", m(bombs, "bombs_ms"), m(naiveBombs, "bombs_ms"), 0.1,
+         "the same: choice to every slot done | QImageReader scaled"},
         {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.2,
          "longest event in export | bare render"},
         {"export_preview_ms_r3", "ms", m(card3, "export_ms"), 10 + render3, 1.5,

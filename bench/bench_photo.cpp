@@ -8,6 +8,13 @@
 //                                (no allocation limit, so a full decode of any size)
 //   bench_photo four PATH        chosen in all four slotCount at once: the longest
 //                                event until all four are painted
+//   bench_photo makebomb PATH    writes a JPEG of under 1 KB whose header declares
+//                                16000x16000 pixels, progressive, 4:2:0
+//   bench_photo bombs PATH       the bomb chosen in all four slots: the added peak
+//                                memory and the time until every slot has done
+//   bench_photo naivebombs PATH  the same four read at once by QImageReader,
+//                                scaled to the slot as the page did before it
+//                                looked at headers
 //
 // Memory is a peak of the whole process, so each measurement runs in a
 // process of its own.
@@ -17,9 +24,12 @@
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTimer>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cstdio>
 
@@ -37,12 +47,60 @@ int make(const QString &path, bool png)
     return 0;
 }
 
+// A 16x16 progressive JPEG whose frame header is made to declare 16000x16000.
+int makeBomb(const QString &path)
+{
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(QColor(200, 60, 30));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(50);
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(tiny))
+        return 1;
+    const int sof = int(jpeg.indexOf(QByteArray("\xff\xc2", 2)));
+    if (sof < 0)
+        return 1;
+    const QByteArray side("\x3e\x80", 2); // 16000
+    jpeg.replace(sof + 5, 2, side);
+    jpeg.replace(sof + 7, 2, side);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() ? 0 : 1;
+}
+
+int naiveBombs(const QString &path)
+{
+    Bench::resetPeak();
+    const double before = Bench::residentMb();
+    const double start = Bench::nowMs();
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QList<QFuture<void>> reads;
+    for (int i = 0; i < 4; ++i) {
+        reads << QtConcurrent::run(&pool, [path] {
+            QImageReader reader(path);
+            // The square fitted into the slot.
+            reader.setScaledSize(QSize(SlotPictureView::areaHeight, SlotPictureView::areaHeight));
+            reader.read();
+        });
+    }
+    for (QFuture<void> &read : reads)
+        read.waitForFinished();
+    Bench::report("bombs_ms", Bench::nowMs() - start);
+    Bench::report("bombs_peak_mb", Bench::peakMb() - before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_photo make|makepng|ours|naive|four PATH\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_photo make|makepng|makebomb|ours|naive|four|bombs|naivebombs PATH\n");
         return 2;
     }
     const QByteArray mode = argv[1];
@@ -50,6 +108,8 @@ int main(int argc, char **argv)
     BenchApplication app(argc, argv);
     if (mode == "make" || mode == "makepng")
         return make(path, mode == "makepng");
+    if (mode == "makebomb")
+        return makeBomb(path);
 
     // The same window in every mode, so the memory before is alike.
     CardBench card;
@@ -67,6 +127,27 @@ int main(int argc, char **argv)
         Bench::report("show_ms", Bench::nowMs() - start);
         Bench::report("peak_mb", Bench::peakMb() - before);
         return shown.isNull() ? 1 : 0;
+    }
+
+    if (mode == "naivebombs")
+        return naiveBombs(path);
+    if (mode == "bombs") {
+        Bench::resetPeak();
+        const double before = Bench::residentMb();
+        const double start = Bench::nowMs();
+        card.choose(QStringList(4, path));
+        const bool done = Bench::waitFor([&] {
+            for (const char *letter : {"A", "B", "C", "D"}) {
+                if (card.state()->row(QString::fromLatin1(letter))->imageArea()->isLoading())
+                    return false;
+            }
+            return true;
+        });
+        if (!done)
+            return 1;
+        Bench::report("bombs_ms", Bench::nowMs() - start);
+        Bench::report("bombs_peak_mb", Bench::peakMb() - before);
+        return 0;
     }
 
     const int slotCount = mode == "four" ? 4 : 1;

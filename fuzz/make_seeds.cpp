@@ -3,6 +3,7 @@
 // OUT/regressions/<target>/. scripts/fuzz --seeds merges them into the
 // committed corpus, keeping only the files that add coverage.
 //     fuzz_seeds OUT
+#include "JpegFixtures.h"
 #include "PngFixtures.h"
 
 #include <QBuffer>
@@ -234,6 +235,38 @@ bool dropSeeds()
     return true;
 }
 
+bool jpegSeeds()
+{
+    using namespace JpegFixtures;
+    QImage photo(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 10, 255 - x * 3));
+    QImage grey = photo.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray manyScans = soi() + frameHeader(0xc2, QSize(64, 64), {0x11});
+    for (int i = 0; i < 120; ++i)
+        manyScans += scan(1, "\x01\xff\x00\x02");
+    const QList<QPair<QString, QByteArray>> seeds{
+        {"baseline-420", written(photo, false)},
+        {"progressive-420", written(photo, true)},
+        {"progressive-grey", written(grey, true)},
+        {"bomb-16000-grey", bomb(QSize(16000, 16000), true)},
+        {"claims-65535x4096", declaring(written(photo, false), QSize(65535, 4096))},
+        {"cut-short", written(photo, true).left(300)},
+        {"cmyk-header", soi() + frameHeader(0xc2, QSize(300, 200), {0x11, 0x11, 0x11, 0x11}) +
+                            scan(4, "\x12\x34") + eoi()},
+        {"many-scans", manyScans + eoi()},
+        {"png-header",
+         PngFixtures::assembled({qMakePair(QByteArray("IHDR"), PngFixtures::header(65536, 1, {})),
+                                 qMakePair(QByteArray("IEND"), QByteArray())})},
+    };
+    for (const auto &[name, bytes] : seeds) {
+        if (bytes.isEmpty() || !save(QStringLiteral("jpeg_header"), name, bytes))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,7 +276,8 @@ int main(int argc, char **argv)
         return 2;
     }
     g_out = QFile::decodeName(argv[1]);
-    return QDir().mkpath(g_out) && pngSeeds() && pngRegressions() && dialogSeeds() && dropSeeds()
+    return QDir().mkpath(g_out) && pngSeeds() && pngRegressions() && dialogSeeds() && dropSeeds() &&
+                   jpegSeeds()
                ? 0
                : 1;
 }

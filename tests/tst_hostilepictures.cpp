@@ -2,6 +2,7 @@
 // that are no file, broken files, huge ones, files that change, and reads
 // that never end. Each goes through the real page.
 #include "CardTestSupport.h"
+#include "JpegFixtures.h"
 #include "PngFixtures.h"
 #include "TestHelpers.h"
 #include "picture/PictureLoader.h"
@@ -32,6 +33,7 @@ private slots:
     void captureWaitsForAChoiceJustMade();
     void stuckReadIsCapturedAsItIs();
     void changedFileIsReadAgain();
+    void replacedDecodeDoesNotDelayTheNext();
 
 private:
     QString makePicture(const QString &kind);
@@ -133,6 +135,29 @@ QString HostilePicturesTest::makePicture(const QString &kind)
         PngFixtures::appendChunk(png, "IEND", {});
         return writeBytes(png);
     }
+    if (kind == "65536x1.png") {
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        PngFixtures::appendChunk(png, "IHDR", PngFixtures::header(65536, 1, {2, 8, false}));
+        PngFixtures::appendChunk(png, "IDAT", qCompress(QByteArray(3 * 65536 + 1, '\0')).mid(4));
+        PngFixtures::appendChunk(png, "IEND", {});
+        return writeBytes(png);
+    }
+    // A few hundred bytes that declare 16000x16000 pixels, progressive.
+    if (kind == "bomb-grey.jpg" || kind == "bomb-420.jpg")
+        return writeBytes(JpegFixtures::bomb(QSize(16000, 16000), kind == "bomb-grey.jpg"));
+    if (kind == "claims-65535x4096.jpg") {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        return writeBytes(
+            JpegFixtures::declaring(JpegFixtures::written(photo, false), QSize(65535, 4096)));
+    }
+    if (kind == "many-scans.jpg") {
+        using namespace JpegFixtures;
+        QByteArray jpeg = soi() + frameHeader(0xc2, QSize(64, 64), {0x11});
+        for (int i = 0; i < 5000; ++i)
+            jpeg += scan(1, "\x01\x02");
+        return writeBytes(jpeg + eoi());
+    }
     if (kind == "second-header.png" || kind == "late-palette.png") {
         // Larger than Qt decodes whole, so the row-by-row reader reads them:
         // the start of the picture data, then a chunk that would change its
@@ -178,6 +203,20 @@ void HostilePicturesTest::hostilePaths_data()
     QTest::newRow("48-megapixel PNG") << "48-megapixels.png" << true << "";
     QTest::newRow("60000x60000 bomb")
         << "bomb.png" << false << "it declares 60000x60000 pixels, more than the 256 megapixels";
+    // Refused from the header, each for its own reason.
+    QTest::newRow("65536x1 PNG") << "65536x1.png" << false
+                                 << "it declares 65536x1 pixels, more than the 65535 pixels a side";
+    QTest::newRow("16000x16000 progressive grey JPEG bomb")
+        << "bomb-grey.jpg" << false
+        << "its decode would hold 504 MB for its 16000x16000 pixels, more than the 320 MB a "
+           "picture may take";
+    QTest::newRow("16000x16000 progressive 4:2:0 JPEG bomb")
+        << "bomb-420.jpg" << false << "its decode would hold 748 MB";
+    QTest::newRow("JPEG header claiming 65535x4096")
+        << "claims-65535x4096.jpg" << false
+        << "its header declares 65535x4096 pixels, but it holds";
+    QTest::newRow("JPEG of 5000 scans")
+        << "many-scans.jpg" << false << "it has 5000 scans, more than the 100 a JPEG may have";
     QTest::newRow("large PNG with a second IHDR in its data")
         << "second-header.png" << false << "the PNG has a second IHDR chunk";
     QTest::newRow("large PNG with a PLTE in its data")
@@ -289,6 +328,9 @@ void HostilePicturesTest::hugePastes_data()
         << "257 MB"
         << "menu C: nothing pasted: the clipboard's picture (image/png) is 257 MB, more than "
            "the 256 MB a pasted picture may be";
+    QTest::newRow("16000x16000 JPEG bomb")
+        << "jpegbomb"
+        << "menu C: nothing pasted: its decode would hold 748 MB for its 16000x16000 pixels";
     // Decoded to be kept as PNG, but more than Qt will decode.
     QTest::newRow("BMP beyond Qt's allocation limit")
         << "bmp"
@@ -317,6 +359,9 @@ void HostilePicturesTest::hugePastes()
         bytes = QByteArray(257 * 1024 * 1024, '\0');
         bytes.replace(0, start.size(), start);
         format = "image/png";
+    } else if (kind == "jpegbomb") {
+        bytes = JpegFixtures::bomb(QSize(16000, 16000), false);
+        format = "image/jpeg";
     } else {
         QImage picture(1000, 1000, QImage::Format_RGB32);
         picture.fill(Qt::cyan);
@@ -443,6 +488,29 @@ void HostilePicturesTest::changedFileIsReadAgain()
     const QPointF centre = m_state->row("A")->mapTo(m_state->cardArea(), QPoint(80 + 132, 71));
     QVERIFY(at(card, centre).green() > 240);
     QCOMPARE(warnings.lines(), QStringList());
+}
+
+void HostilePicturesTest::replacedDecodeDoesNotDelayTheNext()
+{
+    // A picture that takes a while to read in every slot, every reader
+    // thread busy; then slot A is given a small one.
+    const QString slow = makePicture("48-megapixels.png");
+    QVERIFY(!slow.isEmpty());
+    QImage small(70, 30, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    const QString next = m_dir.filePath("next.png");
+    QVERIFY(small.save(next));
+    for (const QString &letter : letters)
+        m_state->setChosenImage(letter, slow);
+
+    QVERIFY(choose("A", next));
+    QCOMPARE(view("A")->pictureRect().size(), QSizeF(70, 30));
+    // Shown while the others are still being read: it did not wait for them.
+    QVERIFY(view("B")->isLoading() && view("C")->isLoading() && view("D")->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !view("B")->isLoading() && !view("C")->isLoading() && !view("D")->isLoading(), 60000);
+    QVERIFY(!view("D")->picture().isNull());
+    QCOMPARE(view("A")->pictureRect().size(), QSizeF(70, 30));
 }
 
 QTEST_MAIN(HostilePicturesTest)

@@ -1,6 +1,6 @@
 #include "card/PastedData.h"
 
-#include "picture/PictureLoader.h"
+#include "picture/DecodeBudget.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/files/FileName.h"
 #include "platform/files/RegularFile.h"
@@ -110,15 +110,21 @@ QString sizeRefusal(QSize size)
 {
     if (!size.isValid())
         return {};
-    if (qint64(size.width()) * size.height() <= PictureLoader::maxPixels &&
-        size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide)
-        return {};
-    return QStringLiteral("the picture is %1x%2 pixels, more than the %3 megapixels (or %4 pixels "
-                          "a side) a picture may have")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(PictureLoader::maxPixels / (1024 * 1024))
-        .arg(PictureLoader::maxSide);
+    if (size.width() > DecodeBudget::maxSide || size.height() > DecodeBudget::maxSide) {
+        return QStringLiteral("the picture is %1x%2 pixels, more than the %3 pixels a side may "
+                              "have")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(DecodeBudget::maxSide);
+    }
+    if (qint64(size.width()) * size.height() > DecodeBudget::maxPixels) {
+        return QStringLiteral("the picture is %1x%2 pixels, more than the %3 megapixels a picture "
+                              "may have")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(DecodeBudget::maxPixels / (1024 * 1024));
+    }
+    return {};
 }
 
 EncodedCheck checkEncoded(const QByteArray &bytes)
@@ -137,6 +143,15 @@ EncodedCheck checkEncoded(const QByteArray &bytes)
     }
     check.size = reader.size();
     check.refusal = sizeRefusal(check.size);
+    if (!check.refusal.isEmpty())
+        return check;
+    // What its decode would take, as for a file chosen.
+    Result<DecodeBudget::Header> header = DecodeBudget::read(bytes);
+    if (header && header.value().format.isEmpty())
+        header = DecodeBudget::forOtherFormat(check.format, check.size);
+    const Result<void> allowed = header ? DecodeBudget::allows(header.value()) : header.failure();
+    if (!allowed)
+        check.refusal = allowed.failure().diagnostic();
     return check;
 }
 

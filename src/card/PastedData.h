@@ -74,8 +74,8 @@ struct Picture
 Picture picture(const QMimeData *data);
 
 // The format and size of encoded picture bytes, read from their header
-// alone, or why they cannot be taken: no picture Qt reads, or more pixels
-// than a picture may have (PictureLoader::maxPixels, maxSide).
+// alone, or why they cannot be taken: no picture Qt reads, or one its
+// header does not allow (DecodeBudget: side, pixels, memory, scans).
 struct EncodedCheck
 {
     QByteArray format;

@@ -3,6 +3,7 @@
 #include "card/SlotPictureAccessible.h"
 #include "picture/PictureLoader.h"
 #include "platform/diagnostics/DiagnosticText.h"
+#include "platform/work/AbandonableWork.h"
 #include "platform/work/HandOff.h"
 #include "ui/EditingMarks.h"
 #include "ui/Theme.h"
@@ -22,6 +23,11 @@ SlotPictureView::SlotPictureView(QWidget *parent) : QWidget(parent)
     SlotPictureAccessible::install();
 }
 
+SlotPictureView::~SlotPictureView()
+{
+    abandonDecode();
+}
+
 void SlotPictureView::show(const PictureSource &source)
 {
     // Every build of the page hands each slot its source: one that failed
@@ -34,6 +40,7 @@ void SlotPictureView::show(const PictureSource &source)
         source.placeholder ? tr("Nog geen afbeelding gekozen")
                            : tr("Gekozen afbeelding: %1").arg(QFileInfo(source.path).fileName()));
     setPicture({});
+    abandonDecode();
     if (source.placeholder) {
         // Small and part of the program: shown from the first frame on,
         // decoded once for every slot.
@@ -58,11 +65,17 @@ void SlotPictureView::decode(const PictureLoader::FileStamp &known)
     m_loading = true;
     const QString path = m_source.path;
     const qreal ratio = devicePixelRatioF();
+    abandonDecode();
+    auto work = std::make_shared<AbandonableWork>(PictureLoader::readerPool());
+    m_decoding = work;
     // The result comes back on the UI thread, and not at all once this view
-    // has gone.
+    // has gone. A decode replaced by another does not hold up the new one.
     HandOff::run(
         PictureLoader::readerPool(), this,
-        [path, ratio, known] {
+        [path, ratio, known, work] {
+            if (!work->begin())
+                return PictureLoader::Picture();
+            const auto ended = qScopeGuard([&work] { work->end(); });
             return PictureLoader::load(path, QSizeF(areaWidth, areaHeight), ratio, known);
         },
         [this, generation, path](QFuture<PictureLoader::Picture> decoding) {
@@ -70,10 +83,18 @@ void SlotPictureView::decode(const PictureLoader::FileStamp &known)
             if (generation != m_generation)
                 return;
             m_loading = false;
+            m_decoding.reset();
             const PictureLoader::Picture picture = decoding.result();
             if (!picture.unchanged)
                 takePicture(picture, path);
         });
+}
+
+void SlotPictureView::abandonDecode()
+{
+    if (m_decoding)
+        m_decoding->abandon();
+    m_decoding.reset();
 }
 
 void SlotPictureView::takePicture(const PictureLoader::Picture &picture, const QString &path)

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+class AbandonableWork;
 
 // What an image area shows: the placeholder asset or a chosen picture file.
 struct PictureSource
@@ -33,6 +36,7 @@ public:
     static constexpr int areaHeight = 142;
 
     explicit SlotPictureView(QWidget *parent = nullptr);
+    ~SlotPictureView() override;
 
     // Shows another picture; the same source again changes nothing: a
     // picture shown or being read stays, and one that could not be shown
@@ -71,6 +75,8 @@ protected:
 
 private:
     void decode(const PictureLoader::FileStamp &known);
+    // The decode under way, if any, is no longer wanted.
+    void abandonDecode();
     void setPicture(const PictureLoader::Picture &picture);
     // Shows a picture read for path, saying why when there is none.
     void takePicture(const PictureLoader::Picture &picture, const QString &path);
@@ -80,6 +86,7 @@ private:
     PictureLoader::Picture m_picture;
     QString m_reportedError; // the failure of this source last written out
     quint64 m_generation = 0;
+    std::shared_ptr<AbandonableWork> m_decoding;
     bool m_loading = false;
     bool m_pressed = false;
     bool m_dropHighlighted = false;

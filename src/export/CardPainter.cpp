@@ -8,19 +8,41 @@
 #include <QDir>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
-// The picture to draw for a slot: its file again at the page's resolution
-// while that is still the file the card showed, else the picture as the
-// card showed it, with one diagnostic line. A slot that showed nothing
-// stays empty, whatever its file holds by now.
+PictureLoader::Picture asShown(const CardContent::Picture &card)
+{
+    PictureLoader::Picture drawn;
+    drawn.image = card.shown;
+    drawn.size = card.size;
+    drawn.format = card.format;
+    return drawn;
+}
+
+// Whether the picture as the card showed it has as many pixels as the page
+// draws it with (a screen as fine as the page).
+bool shownIsEnough(const CardContent::Picture &card, qreal pictureRatio)
+{
+    const QSize shown = card.shown.size();
+    return shown.width() >= qCeil(card.size.width() * pictureRatio) &&
+           shown.height() >= qCeil(card.size.height() * pictureRatio);
+}
+
+// The picture to draw for a slot: the picture as the card showed it where
+// that is enough for the page; else its file again at the page's
+// resolution while that is still the file the card showed, else the
+// picture as the card showed it, with one diagnostic line. A slot that
+// showed nothing stays empty, whatever its file holds by now.
 PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureRatio)
 {
     const CardContent::Picture &card = row.picture;
     PictureLoader::Picture drawn;
     if (card.shown.isNull())
         return drawn;
+    if (shownIsEnough(card, pictureRatio))
+        return asShown(card);
     drawn = PictureLoader::loadIfSame(card.path, row.imageArea.size(), pictureRatio,
                                       {card.fileSize, card.modified});
     if (!drawn.isNull())
@@ -30,11 +52,7 @@ PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureR
                                 .arg(row.heading.text,
                                      DiagnosticText::oneLine(QDir::toNativeSeparators(card.path)),
                                      DiagnosticText::oneLine(drawn.error));
-    drawn = {};
-    drawn.image = card.shown;
-    drawn.size = card.size;
-    drawn.format = card.format;
-    return drawn;
+    return asShown(card);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "picture/PictureLoader.h"
 
+#include "picture/DecodeBudget.h"
 #include "picture/ExifOrientation.h"
 #include "picture/PngOrientation.h"
 #include "picture/PngShrinkingReader.h"
@@ -15,10 +16,6 @@
 namespace PictureLoader {
 
 namespace {
-
-// At or below this many pixels Qt's own PNG decoder reads the whole picture
-// (64 MB at most); above it the picture is shrunk while it is read.
-constexpr qint64 wholeDecodePixels = qint64(16) * 1024 * 1024;
 
 Picture failed(const QString &error)
 {
@@ -75,6 +72,19 @@ FileStamp stampOf(const QFile &file)
     return {file.size(), file.fileTime(QFileDevice::FileModificationTime)};
 }
 
+// The header of the open file, or why it may not be decoded.
+Result<DecodeBudget::Header> headerOf(QFile &file, QImageReader &reader)
+{
+    Result<DecodeBudget::Header> header = DecodeBudget::read(file);
+    if (header && header.value().format.isEmpty())
+        header = DecodeBudget::forOtherFormat(reader.format(), reader.size());
+    if (!header)
+        return header;
+    if (const Result<void> allowed = DecodeBudget::allows(header.value()); !allowed)
+        return allowed.failure();
+    return header;
+}
+
 Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, QSizeF box,
                      qreal devicePixelRatio)
 {
@@ -89,16 +99,12 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
     picture.stamp = stamp;
     QImageReader reader(&file);
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && (qint64(stored.width()) * stored.height() > maxPixels ||
-                             stored.width() > maxSide || stored.height() > maxSide)) {
-        picture.error = QStringLiteral("it declares %1x%2 pixels, more than the %3 megapixels "
-                                       "a picture may have")
-                            .arg(stored.width())
-                            .arg(stored.height())
-                            .arg(maxPixels / (1024 * 1024));
+    const Result<DecodeBudget::Header> header = headerOf(file, reader);
+    if (!header) {
+        picture.error = header.failure().diagnostic();
         return picture;
     }
+    const QSize stored = reader.size();
     const QByteArray format = reader.format();
     picture.format = format;
     // Qt turns JPEGs upright from their Exif, but not PNGs.
@@ -108,7 +114,7 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
             : 1;
 
     if (format == "png" && stored.isValid() &&
-        qint64(stored.width()) * stored.height() > wholeDecodePixels) {
+        qint64(stored.width()) * stored.height() > DecodeBudget::wholePngPixels) {
         // Too large to decode whole: shrunk row by row as it is read, then
         // turned upright.
         const bool turned = ExifOrientation::isTurned(pngOrientation);
@@ -141,9 +147,18 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        picture.error = format.isEmpty()
-                            ? QStringLiteral("it is not a picture (%1)").arg(reader.errorString())
-                            : reader.errorString();
+        if (format.isEmpty()) {
+            picture.error = QStringLiteral("it is not a picture (%1)").arg(reader.errorString());
+        } else if (header.value().size.isValid()) {
+            // The header was read and allowed: what follows it does not hold that picture.
+            picture.error = QStringLiteral("its header declares %1x%2 pixels, but its data "
+                                           "does not hold them (%3)")
+                                .arg(header.value().size.width())
+                                .arg(header.value().size.height())
+                                .arg(reader.errorString());
+        } else {
+            picture.error = reader.errorString();
+        }
         return picture;
     }
     if (pngOrientation != 1)

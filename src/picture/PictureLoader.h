@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture/DecodeBudget.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
@@ -10,11 +12,9 @@ class QThreadPool;
 // Reads pictures for the slots' image areas.
 namespace PictureLoader {
 
-// Pictures whose header declares more pixels than this, or a side longer
-// than maxSide, are refused from the header: 256 megapixels is four times a
-// large phone's photo, and a slot never needs more.
-constexpr qint64 maxPixels = qint64(256) * 1024 * 1024;
-constexpr int maxSide = 65535;
+// The size limits of every picture (see DecodeBudget).
+constexpr qint64 maxPixels = DecodeBudget::maxPixels;
+constexpr int maxSide = DecodeBudget::maxSide;
 
 // The logical size at which a picture of the given size is shown in a box:
 // its own size, shrunk with its aspect ratio kept where it is larger than
@@ -48,12 +48,11 @@ struct Picture
     bool isNull() const { return image.isNull(); }
 };
 
-// Decodes the picture at path, upright (EXIF orientation applied), at no
-// more pixels than it needs to fill fittedSize() at the given device pixel
-// ratio: large JPEGs are decoded at a reduced scale, large PNGs shrunk row
-// by row, rather than in full. Only regular files (and resources) are read.
-// With a known stamp, a file that still has it is not decoded again: the
-// answer is then only "unchanged".
+// Decodes the picture at path, if its header allows it (DecodeBudget), upright (EXIF orientation
+// applied), at no more pixels than it needs to fill fittedSize() at the given device pixel ratio:
+// large JPEGs are decoded at a reduced scale, large PNGs shrunk row by row, rather than in full.
+// Only regular files (and resources) are read. With a known stamp, a file that still has it is not
+// decoded again: the answer is then only "unchanged".
 Picture load(const QString &path, QSizeF box, qreal devicePixelRatio, const FileStamp &known = {});
 
 // As load(), but only while the file is still the one that was read before
