@@ -162,12 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     : orientation.failure().diagnostic().contains(QLatin1Char('\n')))
         abort();
     buffer.seek(0);
-    QString error;
-    const QImage ours = PngShrinkingReader::read(buffer, target, &error);
-    if (ours.isNull() == error.isEmpty() || error.contains(QLatin1Char('\n')))
-        abort(); // a picture, or one line saying why not
-    if (ours.isNull())
+    const Result<QImage> read = PngShrinkingReader::read(buffer, target);
+    // A picture, or one line saying why not.
+    if (read ? read.value().isNull()
+             : read.failure().diagnostic().isEmpty() ||
+                   read.failure().diagnostic().contains(QLatin1Char('\n')))
+        abort();
+    if (!read)
         return 0;
+    const QImage &ours = read.value();
     if (ours.size() != target)
         abort();
 

@@ -16,12 +16,20 @@ using PngFixtures::Format;
 
 namespace {
 
+// The reader's picture, or a null one with the reason in error.
+QImage readPng(QIODevice &device, QSize target, QString *error)
+{
+    const Result<QImage> read = PngShrinkingReader::read(device, target);
+    *error = read ? QString() : read.failure().diagnostic();
+    return read ? read.value() : QImage();
+}
+
 QImage readShrunk(const QString &path, QSize target, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return PngShrinkingReader::read(file, target, error);
+    return readPng(file, target, error);
 }
 
 QByteArray be16(quint16 v)
@@ -190,14 +198,14 @@ void PngShrinkTest::damagedFilesFailCleanly()
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QString error;
-        const QImage image = PngShrinkingReader::read(buffer, QSize(16, 12), &error);
+        const QImage image = readPng(buffer, QSize(16, 12), &error);
         QVERIFY(image.isNull() != error.isEmpty());
     }
     QBuffer truncated;
     truncated.setData(whole.left(whole.size() / 2));
     truncated.open(QIODevice::ReadOnly);
     QString error;
-    QVERIFY(PngShrinkingReader::read(truncated, QSize(16, 12), &error).isNull());
+    QVERIFY(readPng(truncated, QSize(16, 12), &error).isNull());
     QVERIFY(error.contains(QLatin1String("ends early")));
 }
 
@@ -360,7 +368,7 @@ void PngShrinkTest::refusesChunksOutOfOrder()
     QBuffer buffer(&png);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QString error;
-    const QImage image = PngShrinkingReader::read(buffer, QSize(5, 3), &error);
+    const QImage image = readPng(buffer, QSize(5, 3), &error);
     QVERIFY(image.isNull());
     QVERIFY2(error.startsWith(line), qPrintable(error));
     QVERIFY(!error.contains(QLatin1Char('\n')));
@@ -374,7 +382,7 @@ void PngShrinkTest::readsNothingAfterIend()
     QBuffer buffer(&followed);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QString error;
-    const QImage image = PngShrinkingReader::read(buffer, QSize(37, 23), &error);
+    const QImage image = readPng(buffer, QSize(37, 23), &error);
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(buffer.pos(), png.size());
     QCOMPARE(image.pixel(3, 4), qRgb(255, 18, 44));

@@ -100,12 +100,13 @@ void SlotPictureView::abandonDecode()
 void SlotPictureView::takePicture(const PictureLoader::Picture &picture, const QString &path)
 {
     // Said once per source, however often it is chosen again.
-    if (!picture.error.isEmpty() && picture.error != m_reportedError) {
+    const QString reason = picture.failure ? picture.failure->diagnostic() : QString();
+    if (!reason.isEmpty() && reason != m_reportedError) {
         qWarning().noquote() << QStringLiteral("Cannot show the picture %1: %2")
                                     .arg(DiagnosticText::oneLine(QDir::toNativeSeparators(path)),
-                                         DiagnosticText::oneLine(picture.error));
+                                         DiagnosticText::oneLine(reason));
     }
-    m_reportedError = picture.error;
+    m_reportedError = reason;
     setPicture(picture);
 }
 

@@ -51,7 +51,8 @@ PictureLoader::Picture pictureToDraw(const CardContent::Row &row, qreal pictureR
                                            "the screen's resolution: %2: %3")
                                 .arg(row.heading.text,
                                      DiagnosticText::oneLine(QDir::toNativeSeparators(card.path)),
-                                     DiagnosticText::oneLine(drawn.error));
+                                     DiagnosticText::oneLine(
+                                         drawn.failure ? drawn.failure->diagnostic() : QString()));
     return asShown(card);
 }
 

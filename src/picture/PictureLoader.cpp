@@ -20,7 +20,7 @@ namespace {
 Picture failed(const QString &error)
 {
     Picture picture;
-    picture.error = error;
+    picture.failure = Failure(error);
     return picture;
 }
 
@@ -88,7 +88,6 @@ Result<DecodeBudget::Header> headerOf(QFile &file, QImageReader &reader)
 Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, QSizeF box,
                      qreal devicePixelRatio)
 {
-    QString error;
     if (stamp.size == 0) {
         Picture empty = failed(QStringLiteral("the file is empty"));
         empty.stamp = stamp;
@@ -101,7 +100,7 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
     reader.setAutoTransform(true);
     const Result<DecodeBudget::Header> header = headerOf(file, reader);
     if (!header) {
-        picture.error = header.failure().diagnostic();
+        picture.failure = header.failure();
         return picture;
     }
     const QSize stored = reader.size();
@@ -122,12 +121,14 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
         picture.size = shownSize(upright, box, devicePixelRatio);
         const QSize target = pixelsFor(picture.size, devicePixelRatio, upright);
         file.seek(0);
-        picture.image =
-            PngShrinkingReader::read(file, turned ? target.transposed() : target, &error);
-        if (picture.image.isNull())
-            picture.error = error;
+        Result<QImage> shrunk =
+            PngShrinkingReader::read(file, turned ? target.transposed() : target);
+        if (!shrunk)
+            picture.failure = shrunk.failure();
         else if (pngOrientation != 1)
-            picture.image = ExifOrientation::upright(picture.image, pngOrientation);
+            picture.image = ExifOrientation::upright(shrunk.value(), pngOrientation);
+        else
+            picture.image = std::move(shrunk).value();
         return picture;
     }
 
@@ -148,16 +149,18 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
     QImage image = reader.read();
     if (image.isNull()) {
         if (format.isEmpty()) {
-            picture.error = QStringLiteral("it is not a picture (%1)").arg(reader.errorString());
+            picture.failure =
+                Failure(QStringLiteral("it is not a picture (%1)").arg(reader.errorString()));
         } else if (header.value().size.isValid()) {
             // The header was read and allowed: what follows it does not hold that picture.
-            picture.error = QStringLiteral("its header declares %1x%2 pixels, but its data "
-                                           "does not hold them (%3)")
-                                .arg(header.value().size.width())
-                                .arg(header.value().size.height())
-                                .arg(reader.errorString());
+            picture.failure =
+                Failure(QStringLiteral("its header declares %1x%2 pixels, but its data "
+                                       "does not hold them (%3)")
+                            .arg(header.value().size.width())
+                            .arg(header.value().size.height())
+                            .arg(reader.errorString()));
         } else {
-            picture.error = reader.errorString();
+            picture.failure = Failure(reader.errorString());
         }
         return picture;
     }

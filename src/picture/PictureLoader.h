@@ -1,11 +1,13 @@
 #pragma once
 
 #include "picture/DecodeBudget.h"
+#include "platform/diagnostics/Failure.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 class QThreadPool;
 
@@ -41,9 +43,9 @@ struct Picture
     QImage image;
     QSizeF size;
     FileStamp stamp;
-    QByteArray format;      // as read from the content: "jpeg", "png", ...
-    QString error;          // why there is no picture; "" when there is one
-    bool unchanged = false; // the file was still as known: nothing was decoded
+    QByteArray format;              // as read from the content: "jpeg", "png", ...
+    std::optional<Failure> failure; // why there is no picture; none when there is one
+    bool unchanged = false;         // the file was still as known: nothing was decoded
 
     bool isNull() const { return image.isNull(); }
 };

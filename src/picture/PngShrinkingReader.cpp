@@ -159,26 +159,21 @@ bool toPixels(Layout layout, int depth, const std::vector<QRgb> &table, const uc
 // Opaque 8-bit colour rows in order, the usual photo: each pixel of the
 // result is the exact average of the area it covers, as Qt's smooth scaling
 // gives and the card's template gets.
-QImage shrinkOpaqueRows(spng_ctx *ctx, const Source &source, QSize size, QSize target,
-                        QString *error)
+Result<QImage> shrinkOpaqueRows(spng_ctx *ctx, const Source &source, QSize size, QSize target)
 {
     AreaShrinker shrinker(size, target);
     std::vector<uchar> row(size_t(size.width()) * 3);
     for (int code = SPNG_OK; code != SPNG_EOI;) {
         code = spng_decode_row(ctx, row.data(), row.size());
-        if (code != SPNG_OK && code != SPNG_EOI) {
-            *error = reason(code, source);
-            return {};
-        }
+        if (code != SPNG_OK && code != SPNG_EOI)
+            return Failure(reason(code, source));
         shrinker.addRgbRow(row.data());
     }
-    if (const int code = spng_decode_chunks(ctx)) {
-        *error = reason(code, source);
-        return {};
-    }
+    if (const int code = spng_decode_chunks(ctx))
+        return Failure(reason(code, source));
     const QImage shrunk = shrinker.result();
     if (shrunk.isNull())
-        *error = reason(SPNG_EMEM, source);
+        return Failure(reason(SPNG_EMEM, source));
     return shrunk;
 }
 
@@ -186,15 +181,12 @@ QImage shrinkOpaqueRows(spng_ctx *ctx, const Source &source, QSize size, QSize t
 
 namespace PngShrinkingReader {
 
-QImage read(QIODevice &device, QSize target, QString *error)
+Result<QImage> read(QIODevice &device, QSize target)
 {
     Source source{device, {}};
     const std::unique_ptr<spng_ctx, void (*)(spng_ctx *)> owner(spng_ctx_new(0), spng_ctx_free);
     spng_ctx *ctx = owner.get();
-    const auto fail = [&](int code) {
-        *error = reason(code, source);
-        return QImage();
-    };
+    const auto fail = [&](int code) { return Failure(reason(code, source)); };
     if (!ctx)
         return fail(SPNG_EMEM);
     spng_set_png_stream(ctx, readSource, &source);
@@ -205,16 +197,14 @@ QImage read(QIODevice &device, QSize target, QString *error)
     if (const int code = spng_get_ihdr(ctx, &header))
         return fail(code);
     const QSize size(int(header.width), int(header.height));
-    if (target.isEmpty() || target.width() > size.width() || target.height() > size.height()) {
-        *error = QStringLiteral("bad target size");
-        return QImage();
-    }
+    if (target.isEmpty() || target.width() > size.width() || target.height() > size.height())
+        return Failure(QStringLiteral("bad target size"));
     const Layout layout = layoutOf(ctx, header);
     if (const int code = spng_decode_image(ctx, nullptr, 0, formatOf(layout),
                                            SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return fail(code);
     if (layout == Layout::Rgb8 && header.interlace_method == 0)
-        return shrinkOpaqueRows(ctx, source, size, target, error);
+        return shrinkOpaqueRows(ctx, source, size, target);
     // The chunks before the data are read now: the table is complete.
     const std::vector<QRgb> table =
         layout == Layout::Indices ? colourTable(ctx) : std::vector<QRgb>();
@@ -233,18 +223,19 @@ QImage read(QIODevice &device, QSize target, QString *error)
         code = spng_decode_scanline(ctx, row.data(), row.size());
         if (code != SPNG_OK && code != SPNG_EOI)
             return fail(code);
-        if (!toPixels(layout, header.bit_depth, table, row.data(), count, pixels.data())) {
-            *error = QStringLiteral("the PNG's pixels name colours beyond its colour table "
-                                    "of %1")
-                         .arg(table.size());
-            return QImage();
-        }
+        if (!toPixels(layout, header.bit_depth, table, row.data(), count, pixels.data()))
+            return Failure(QStringLiteral("the PNG's pixels name colours beyond its colour table "
+                                          "of %1")
+                               .arg(table.size()));
         shrinker.add(int(info.row_num), x0, dx, pixels.data(), count);
     }
     // The chunks after the data, up to IEND, are checked too.
     if (const int code = spng_decode_chunks(ctx))
         return fail(code);
-    return shrinker.result();
+    const QImage shrunk = shrinker.result();
+    if (shrunk.isNull())
+        return Failure(reason(SPNG_EMEM, source));
+    return shrunk;
 }
 
 } // namespace PngShrinkingReader

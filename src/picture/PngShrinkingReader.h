@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnostics/Result.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -23,8 +25,7 @@ namespace PngShrinkingReader {
 constexpr int maxSide = 65535;
 
 // The PNG on device (read from its current position) shrunk to target,
-// which must not be larger than the picture. A null image on failure, with
-// the reason in error.
-QImage read(QIODevice &device, QSize target, QString *error);
+// which must not be larger than the picture; or why it cannot be.
+Result<QImage> read(QIODevice &device, QSize target);
 
 } // namespace PngShrinkingReader
