@@ -182,14 +182,14 @@ void PastedPictureStore::keepOnly(const QString &path)
 namespace {
 
 // A picture in a format other than PNG or JPEG, decoded to be kept as PNG.
-QImage decoded(const QByteArray &encoded, const QByteArray &format, QString *error)
+Result<QImage> decoded(const QByteArray &encoded, const QByteArray &format)
 {
     QByteArray bytes = encoded;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull()) {
         // Qt refuses to decode beyond its allocation limit, in a line of its own.
         const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -199,10 +199,10 @@ QImage decoded(const QByteArray &encoded, const QByteArray &format, QString *err
             tooLarge ? QStringLiteral("it needs more than the %1 MB a picture may be decoded into")
                            .arg(QImageReader::allocationLimit())
                      : DiagnosticText::oneLine(reader.errorString());
-        *error = QStringLiteral("Cannot keep the pasted picture (%1x%2 pixels, %3): %4")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .arg(QString::fromLatin1(format), why);
+        return Failure(QStringLiteral("Cannot keep the pasted picture (%1x%2 pixels, %3): %4")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(QString::fromLatin1(format), why));
     }
     return image;
 }
@@ -223,12 +223,12 @@ Kept keep(PastedPictureLedger &ledger, QImage image, const QByteArray &encoded,
 
     // Photos and screenshots are kept as the clipboard had them; other
     // formats as PNG.
-    QString error;
     const bool asItCame = !encoded.isEmpty() && (format == "png" || format == "jpeg");
     if (!encoded.isEmpty() && !asItCame) {
-        image = decoded(encoded, format, &error);
-        if (image.isNull())
-            return Failure(error);
+        Result<QImage> converted = decoded(encoded, format);
+        if (!converted)
+            return converted.failure();
+        image = std::move(converted).value();
     }
     const QString suffix =
         format == "jpeg" && asItCame ? QStringLiteral("jpg") : QStringLiteral("png");
@@ -245,6 +245,7 @@ Kept keep(PastedPictureLedger &ledger, QImage image, const QByteArray &encoded,
         file.remove();
         return Kept(std::nullopt);
     }
+    QString error;
     bool written = false;
     if (asItCame) {
         written = file.write(encoded) == encoded.size();
