@@ -155,10 +155,6 @@ check "the notices link starts notepad.exe" \
     grep -qi 'windows\\notepad\.exe$' <(strings -a "$menu/Licenties van derden.lnk")
 check "the notices link hands it THIRD-PARTY-NOTICES.txt" \
     grep -q 'THIRD-PARTY-NOTICES\.txt"$' <(strings -el "$menu/Licenties van derden.lnk")
-wine start /unix "$menu/Licenties van derden.lnk"
-notepad=$(wine_find_window 'THIRD-PARTY-NOTICES')
-check "the notices link opens the notices in a window" [ -n "$notepad" ]
-[ -z "$notepad" ] || xdotool windowfocus --sync "$notepad" key alt+F4
 check "the program's link starts in '$link_folder'" \
     grep -qxF "$link_folder" <(strings -el "$menu/$program.lnk")
 
@@ -185,15 +181,35 @@ fi
 check "the Start-menu link starts the program in $documents" \
     [ "$(started_in "$menu/$program.lnk")" = "$documents" ]
 
+# (After the snapshot: Notepad keeps settings of its own in the registry.)
+wine start /unix "$menu/Licenties van derden.lnk"
+notepad=$(wine_find_window 'THIRD-PARTY-NOTICES')
+check "the notices link opens the notices in a window" [ -n "$notepad" ]
+# Closed again: it runs in the program's folder, which the uninstaller removes.
+notepad_closed() {
+    local i
+    for i in $(seq 50); do
+        xdotool search --onlyvisible --name 'THIRD-PARTY-NOTICES' >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    return 1
+}
+if [ -n "$notepad" ]; then
+    sleep 1
+    xdotool windowfocus --sync "$notepad" key alt+F4
+    check "Notepad closes" notepad_closed
+fi
+
 wine "$app/Uninstall.exe" /S
 check "the silent uninstaller removes the program and its links" files_gone
 check "the silent uninstaller ends" uninstaller_ended
 snapshot uninstalled
 check "no file left behind" same "drive C:" "$work/before.files" "$work/uninstalled.files"
 # Windows' own keys may stay: the one of per-user uninstall registrations
-# (made for the first, as on Windows) and the console's settings (Wine makes
-# them when a link first starts a program).
-windows_own=$(printf '%s\n' '[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]' '[Console]')
+# (made for the first, as on Windows), the console's settings (Wine makes
+# them when a link first starts a program) and Notepad's (the notices).
+windows_own=$(printf '%s\n' '[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]' '[Console]' \
+    '[Software\\Microsoft\\Notepad]')
 for hive in user.reg system.reg; do
     check "no key left behind in $hive (no empty Software\\Dorsel either)" same "$hive" \
         <(keys "$work/before.$hive" | grep -vxF "$windows_own") \
