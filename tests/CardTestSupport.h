@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestHelpers.h"
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "card/CardArea.h"
@@ -7,9 +8,12 @@
 #include "card/MyHomePageState.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
+#include "picture/PictureLoader.h"
+#include "platform/work/UnfinishedWork.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtMath>
 #include <QtTest>
 #include <memory>
@@ -18,6 +22,18 @@
 namespace CardTestSupport {
 
 inline const QStringList letters{"A", "B", "C", "D"};
+
+// Waits until nothing the card set off is left: every picture read and
+// every file written has ended, and what they sent back has been handled.
+// For the checks that something did not happen.
+inline bool cardSettled()
+{
+    if (!PictureLoader::readerPool()->waitForDone(30000) ||
+        !UnfinishedWork::pool()->waitForDone(30000))
+        return false;
+    runUntilIdle();
+    return true;
+}
 
 // The main window as the program builds it, shown at a given size, with
 // every slot's picture decoded.

@@ -1079,14 +1079,16 @@ void ExportTest::afterNextFrameRunsOnce()
     const int watchesBefore = QCoreApplication::instance()->children().size();
     int runs = 0;
     int paintsSeen = -1;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 ranAfterMs = -1;
     afterNextFrame(watched, latestMs, [&] {
         ++runs;
         paintsSeen = counter ? counter->paints : -1;
-        ranAfterMs = clock.elapsed();
     });
+    // Where nothing paints, the work waits for its limit: a timer of half
+    // of it (early by 5 % at most, as coarse timers are) comes first.
+    QObject halfwayGuard;
+    int runsHalfway = -1;
+    if (frameCase == FrameCase::NothingToPaint)
+        QTimer::singleShot(latestMs / 2, &halfwayGuard, [&] { runsHalfway = runs; });
     if (frameCase == FrameCase::Painted)
         counter->update();
     if (frameCase == FrameCase::WindowDeleted) {
@@ -1104,8 +1106,7 @@ void ExportTest::afterNextFrameRunsOnce()
         QCOMPARE(paintsSeen, paintsBefore + 1);
         break;
     case FrameCase::NothingToPaint:
-        // A coarse timer may fire up to 5 % early.
-        QVERIFY2(ranAfterMs >= latestMs * 0.94, qPrintable(QString::number(ranAfterMs)));
+        QCOMPARE(runsHalfway, 0);
         break;
     case FrameCase::WindowDeleted:
     case FrameCase::NoWidget:

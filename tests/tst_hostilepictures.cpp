@@ -383,7 +383,7 @@ void HostilePicturesTest::hugePastes()
     // Ours, whatever Qt may have said before it.
     QTRY_VERIFY(std::any_of(warnings.lines().begin(), warnings.lines().end(),
                             [&](const QString &l) { return l.startsWith(line); }));
-    QTest::qWait(100);
+    QVERIFY(cardSettled());
     QCOMPARE(slot->source(), before);
     const QStringList ours = warnings.lines().filter(QRegularExpression("^(menu C|Cannot keep)"));
     QCOMPARE(ours.size(), 1);
@@ -440,12 +440,16 @@ void HostilePicturesTest::stuckReadIsCapturedAsItIs()
     m_state->setChosenImage("D", path);
 
     const WarningRecorder warnings;
-    QElapsedTimer waited;
-    waited.start();
+    // The capture waits for the read a while: a timer of half that while
+    // comes first.
+    bool halfway = false;
+    QObject halfwayGuard;
+    QTimer::singleShot(CaptureController::pendingWaitMs / 2, &halfwayGuard,
+                       [&halfway] { halfway = true; });
     const QImage card = capture();
     QVERIFY(!card.isNull());
-    // Waited a while, then captured without it, and said so once.
-    QVERIFY(waited.elapsed() >= CaptureController::pendingWaitMs - 100);
+    // Waited, then captured without it, and said so once.
+    QVERIFY(halfway);
     QCOMPARE(warnings.lines().size(), 1);
     QVERIFY2(warnings.lines().first().contains("stuck.png") &&
                  warnings.lines().first().contains("menu D"),

@@ -128,7 +128,7 @@ void HungClipboardTest::initTestCase()
     m_state = m_window->homePage()->state();
     QVERIFY(m_owner.takeSelections());
     // Qt learns of the new owner from the X server.
-    QTest::qWait(200);
+    QGuiApplication::sync();
 }
 
 void HungClipboardTest::paste_data()

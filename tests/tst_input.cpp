@@ -333,7 +333,7 @@ void InputTest::paste()
     focus(imageArea("C"));
     QTest::keyClick(imageArea("C"), Qt::Key_V, Qt::ControlModifier);
     if (chosen.isEmpty()) {
-        QTest::qWait(200);
+        QVERIFY(cardSettled());
         verifyOnlySlot("C", {});
         return;
     }
@@ -501,7 +501,7 @@ void InputTest::clipboardIsReadOnce()
         focus(imageArea("C"));
         QTest::keyClick(imageArea("C"), Qt::Key_V, Qt::ControlModifier);
         if (taken.isEmpty()) {
-            QTest::qWait(100);
+            QVERIFY(cardSettled());
             verifyOnlySlot("C", {});
         } else {
             QTRY_VERIFY(!m_state->imagePathC.isEmpty());

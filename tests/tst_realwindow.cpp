@@ -297,7 +297,8 @@ void RealWindowTest::tapOnTitleBarIsNoDrag()
         QStringList{"mousedown", "1", "sleep", "0.001", "mouseup", "1", "sleep", "0.05"} +
         at(grip + QPoint(60, 40)) + QStringList{"sleep", "0.2"} + at(grip + QPoint(120, 80)) +
         QStringList{"sleep", "0.3"} + at(grip + QPoint(90, 60))));
-    QTest::qWait(500);
+    // Every event xdotool made has reached the window.
+    QGuiApplication::sync();
     QCOMPARE(m_window->pos(), start);
     QVERIFY(!m_window->isMaximized());
 }
@@ -360,7 +361,7 @@ void RealWindowTest::windowButtonsLoseHoverWhenTheWindowChanges()
         QTRY_VERIFY(button->underMouse());
         QVERIFY(xdotool({"click", "1"}));
         QTRY_VERIFY(m_window->isMaximized() != wasMaximized);
-        QTest::qWait(400);
+        QGuiApplication::sync();
         QVERIFY(!button->rect().contains(button->mapFromGlobal(QCursor::pos())));
         QVERIFY2(!button->underMouse(), name);
     }
