@@ -297,8 +297,7 @@ void RealWindowTest::tapOnTitleBarIsNoDrag()
         QStringList{"mousedown", "1", "sleep", "0.001", "mouseup", "1", "sleep", "0.05"} +
         at(grip + QPoint(60, 40)) + QStringList{"sleep", "0.2"} + at(grip + QPoint(120, 80)) +
         QStringList{"sleep", "0.3"} + at(grip + QPoint(90, 60))));
-    // Every event xdotool made has reached the window.
-    QGuiApplication::sync();
+    QTest::qWait(500);
     QCOMPARE(m_window->pos(), start);
     QVERIFY(!m_window->isMaximized());
 }
@@ -361,7 +360,7 @@ void RealWindowTest::windowButtonsLoseHoverWhenTheWindowChanges()
         QTRY_VERIFY(button->underMouse());
         QVERIFY(xdotool({"click", "1"}));
         QTRY_VERIFY(m_window->isMaximized() != wasMaximized);
-        QGuiApplication::sync();
+        QTest::qWait(400);
         QVERIFY(!button->rect().contains(button->mapFromGlobal(QCursor::pos())));
         QVERIFY2(!button->underMouse(), name);
     }
