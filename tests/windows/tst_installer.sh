@@ -185,7 +185,7 @@ check "the Start-menu link starts the program in $documents" \
 wine start /unix "$menu/Licenties van derden.lnk"
 notepad=$(wine_find_window 'THIRD-PARTY-NOTICES')
 check "the notices link opens the notices in a window" [ -n "$notepad" ]
-# Closed again: it runs in the program's folder, which the uninstaller removes.
+# Closed again before the uninstaller runs.
 notepad_closed() {
     local i
     for i in $(seq 50); do
