@@ -2,8 +2,8 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev libcups2-dev fonts-dejavu-core librsvg2-bin"
-MENUKAART_TEST_PACKAGES="cups-daemon cups-client xvfb xauth x11-utils xdotool zenity poppler-utils desktop-file-utils appstream openbox libx11-dev libxcb1-dev clang-format"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev libcups2-dev libxcb1-dev fonts-dejavu-core librsvg2-bin"
+MENUKAART_TEST_PACKAGES="cups-daemon cups-client xvfb xauth x11-utils xdotool zenity poppler-utils desktop-file-utils appstream openbox libx11-dev clang-format"
 # The fuzz targets (scripts/fuzz): clang's libFuzzer and sanitizers, and dpkg-source to unpack
 # Debian's libspng source.
 MENUKAART_FUZZ_PACKAGES="clang-14 libclang-rt-14-dev dpkg-dev"

@@ -1,6 +1,7 @@
 #include "card/PastedData.h"
 
 #include "picture/DecodeBudget.h"
+#include "platform/clipboard/ClipboardData.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/files/FileName.h"
 #include "platform/files/RegularFile.h"
@@ -34,6 +35,23 @@ QString encodedImageFormat(const QStringList &formats)
             return format;
     }
     return {};
+}
+
+// Why data handed over no bytes of format, when it knows.
+ClipboardData::Shortfall shortfallOf(const QMimeData *data, const QString &format)
+{
+    const auto *fetched = qobject_cast<const ClipboardData *>(data);
+    return fetched ? fetched->shortfall(format) : ClipboardData::Shortfall{};
+}
+
+QString tooLarge(const QString &format, qint64 bytes, bool atLeast)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    return QStringLiteral("the clipboard's picture (%1) is %2%3 MB, more than the %4 MB a pasted "
+                          "picture may be")
+        .arg(DiagnosticText::oneLine(format), atLeast ? QStringLiteral("at least ") : QString())
+        .arg((bytes + megabyte - 1) / megabyte)
+        .arg(maxEncodedBytes / megabyte);
 }
 
 QString offered(const QStringList &formats)
@@ -162,8 +180,10 @@ Picture picture(const QMimeData *data)
     const QStringList formats = data ? data->formats() : QStringList();
     if (formats.isEmpty()) {
         result.noFormats = true;
-        result.refusal = QStringLiteral("the clipboard holds nothing, or the program that holds "
-                                        "it does not answer");
+        const QString why = shortfallOf(data, {}).reason;
+        result.refusal = !why.isEmpty() ? why
+                                        : QStringLiteral("the clipboard holds nothing, or the "
+                                                         "program that holds it does not answer");
         return result;
     }
     // A file named wins over a picture of it.
@@ -178,18 +198,19 @@ Picture picture(const QMimeData *data)
     if (const QString format = encodedImageFormat(formats); !format.isEmpty()) {
         const QByteArray bytes = data->data(format);
         if (bytes.isEmpty()) {
-            result.refusal = QStringLiteral("the program that holds the clipboard offers a picture "
-                                            "(%1) but does not hand it over")
-                                 .arg(DiagnosticText::oneLine(format));
+            const ClipboardData::Shortfall shortfall = shortfallOf(data, format);
+            if (shortfall.tooLarge)
+                result.refusal = tooLarge(format, shortfall.atLeast, true);
+            else if (!shortfall.reason.isEmpty())
+                result.refusal = DiagnosticText::oneLine(shortfall.reason);
+            else
+                result.refusal = QStringLiteral("the program that holds the clipboard offers a "
+                                                "picture (%1) but does not hand it over")
+                                     .arg(DiagnosticText::oneLine(format));
             return result;
         }
         if (bytes.size() > maxEncodedBytes) {
-            constexpr qint64 megabyte = 1024 * 1024;
-            result.refusal = QStringLiteral("the clipboard's picture (%1) is %2 MB, more than the "
-                                            "%3 MB a pasted picture may be")
-                                 .arg(DiagnosticText::oneLine(format))
-                                 .arg((bytes.size() + megabyte - 1) / megabyte)
-                                 .arg(maxEncodedBytes / megabyte);
+            result.refusal = tooLarge(format, bytes.size(), false);
             return result;
         }
         const EncodedCheck check = checkEncoded(bytes);

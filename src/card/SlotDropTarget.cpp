@@ -3,11 +3,10 @@
 #include "card/PastedData.h"
 #include "card/PastedPictureStore.h"
 #include "card/SlotPictureView.h"
+#include "platform/clipboard/ClipboardReading.h"
 
-#include <QClipboard>
 #include <QDebug>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -91,8 +90,27 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
 
 void SlotDropTarget::paste()
 {
-    const PastedData::Picture offered =
-        PastedData::picture(QGuiApplication::clipboard()->mimeData());
+    // The clipboard's owner may take its time; the window goes on meanwhile.
+    const int paste = ++m_pastes;
+    const PictureSource before = m_view->source();
+    ClipboardReading::read(
+        this, PastedData::maxEncodedBytes,
+        [](const QMimeData *data) { return PastedData::picture(data); },
+        [this, paste, before](const PastedData::Picture &offered) {
+            // A later paste, a drop or a choice made meanwhile wins.
+            if (paste != m_pastes || m_view->source() != before) {
+                qWarning().noquote()
+                    << QStringLiteral("%1: nothing pasted: the slot was given another picture "
+                                      "while the clipboard's came")
+                           .arg(m_slotName);
+                return;
+            }
+            take(offered);
+        });
+}
+
+void SlotDropTarget::take(const PastedData::Picture &offered)
+{
     if (!offered.file.isEmpty())
         emit pictureOffered(offered.file);
     else if (!offered.encoded.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/PastedData.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,8 @@ class SlotPictureView;
 
 // Takes pictures for a slot's image area other than by the dialog: files
 // dropped on it, and Ctrl+V while it has the focus (a copied picture file,
-// or a copied picture that is no file, kept in the cache directory first).
+// or a copied picture that is no file, kept in the cache directory first),
+// read without waiting on the clipboard's owner on the UI thread.
 // Each picture that arrives is emitted as pictureOffered(). A paste that
 // brings nothing says why in one diagnostic line, and so does a drag of a
 // file of another computer, when it enters.
@@ -35,8 +38,10 @@ protected:
 
 private:
     void paste();
+    void take(const PastedData::Picture &offered);
 
     SlotPictureView *m_view;
     QString m_slotName;
     PastedPictureStore *m_store;
+    int m_pastes = 0;
 };

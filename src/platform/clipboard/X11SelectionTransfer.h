@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/clipboard/ClipboardData.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <xcb/xcb.h>
+
+// The asking side of the X11 clipboard (ICCCM's selection transfer, large
+// data in INCR parts) on a connection and an unseen window of its own, so
+// that waiting for the clipboard's owner blocks only the thread that asks.
+// Every answer of the owner is waited for at most answerMs; a transfer in
+// parts takes as long as the owner keeps handing parts over. Use it on one
+// thread.
+class X11SelectionTransfer
+{
+public:
+    static constexpr int defaultAnswerMs = 5000;
+
+    // Connects to the X server of the DISPLAY variable, the one Qt uses.
+    explicit X11SelectionTransfer(int answerMs = defaultAnswerMs);
+    ~X11SelectionTransfer();
+    X11SelectionTransfer(const X11SelectionTransfer &) = delete;
+    X11SelectionTransfer &operator=(const X11SelectionTransfer &) = delete;
+
+    // The names of the targets (formats) the clipboard's owner offers, or
+    // none, with why in failure.
+    QStringList targets(QString *failure);
+
+    struct Fetched
+    {
+        QByteArray bytes;
+        ClipboardData::Shortfall shortfall;
+    };
+    // The owner's bytes in target, at most maxBytes of them.
+    Fetched fetch(const QByteArray &target, qint64 maxBytes);
+
+private:
+    using EventTest = std::function<bool(const xcb_generic_event_t *)>;
+    using Atom = uint32_t;
+
+    Atom atom(const QByteArray &name);
+    // The next event that passes test, or null when none came within
+    // answerMs or the connection broke. The caller frees it.
+    xcb_generic_event_t *waitFor(const EventTest &test);
+    // Asks the owner for target into the window's property; true when it
+    // put the data there, else why not in shortfall.
+    bool convert(Atom target, const QByteArray &name, ClipboardData::Shortfall *shortfall);
+    // The window's property: its type and size in bytes (false when it
+    // cannot be read), or its whole value, deleted after reading if remove.
+    bool probeProperty(Atom *type, qint64 *size);
+    QByteArray readProperty(bool remove);
+    Fetched fetchInParts(const QByteArray &name, qint64 maxBytes);
+
+    xcb_connection_t *m_connection = nullptr;
+    int m_answerMs;
+    uint32_t m_window = 0;
+    Atom m_clipboard = 0;
+    Atom m_targets = 0;
+    Atom m_incr = 0;
+    Atom m_property = 0;
+};
