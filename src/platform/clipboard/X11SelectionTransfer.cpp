@@ -114,18 +114,23 @@ bool X11SelectionTransfer::probeProperty(Atom *type, qint64 *size)
     return true;
 }
 
-QByteArray X11SelectionTransfer::readProperty(bool remove)
+QByteArray X11SelectionTransfer::readProperty(bool remove, qint64 limit, qint64 *larger)
 {
-    // As many 32-bit units as a request may ask for: the whole value,
-    // which the server's request size keeps small (a few MB at most).
-    constexpr uint32_t wholeValue = 0x1fffffff;
+    // One 32-bit unit more than the limit, to see whether there is more.
+    const uint32_t units = uint32_t(qMin<qint64>(limit / 4 + 1, 0x1fffffff));
     const Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(m_connection,
                                xcb_get_property(m_connection, remove ? 1 : 0, m_window, m_property,
-                                                XCB_GET_PROPERTY_TYPE_ANY, 0, wholeValue),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, units),
                                nullptr));
     if (!reply)
         return {};
+    const qint64 size = qint64(xcb_get_property_value_length(reply.get())) + reply->bytes_after;
+    if (size > limit) {
+        if (larger)
+            *larger = size;
+        return {};
+    }
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
 }
@@ -141,7 +146,8 @@ QStringList X11SelectionTransfer::targets(QString *failure)
         *failure = shortfall.reason;
         return {};
     }
-    const QByteArray value = readProperty(true);
+    // Far more targets than any owner offers.
+    const QByteArray value = readProperty(true, 4096 * qint64(sizeof(Atom)));
     const int count = int(value.size() / sizeof(Atom));
     QList<xcb_get_atom_name_cookie_t> cookies;
     for (int i = 0; i < count; ++i) {
@@ -184,7 +190,7 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetch(const QByteArray &targ
         fetched.shortfall = {true, size, {}};
         return fetched;
     }
-    fetched.bytes = readProperty(true);
+    fetched.bytes = readProperty(true, maxBytes);
     return fetched;
 }
 
@@ -195,7 +201,7 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetchInParts(const QByteArra
     // The owner announces a lower bound of the size. Beyond what is taken,
     // the transfer is never begun: the property stays, and the owner gives
     // up on it.
-    const QByteArray announcement = readProperty(false);
+    const QByteArray announcement = readProperty(false, sizeof(quint32));
     quint32 announced = 0;
     if (announcement.size() >= int(sizeof announced))
         std::memcpy(&announced, announcement.constData(), sizeof announced);
@@ -225,13 +231,14 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetchInParts(const QByteArra
                     .arg(m_answerMs / 1000.0);
             return fetched;
         }
-        const QByteArray chunk = readProperty(true);
-        if (chunk.isEmpty())
-            break;
-        if (bytes.size() + chunk.size() > maxBytes) {
-            fetched.shortfall = {true, bytes.size() + chunk.size(), {}};
+        qint64 larger = 0;
+        const QByteArray chunk = readProperty(true, maxBytes - bytes.size(), &larger);
+        if (larger > 0) {
+            fetched.shortfall = {true, bytes.size() + larger, {}};
             return fetched;
         }
+        if (chunk.isEmpty())
+            break;
         bytes += chunk;
     }
     fetched.bytes = bytes;

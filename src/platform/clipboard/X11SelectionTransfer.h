@@ -49,9 +49,11 @@ private:
     // put the data there, else why not in shortfall.
     bool convert(Atom target, const QByteArray &name, ClipboardData::Shortfall *shortfall);
     // The window's property: its type and size in bytes (false when it
-    // cannot be read), or its whole value, deleted after reading if remove.
+    // cannot be read), or its value, deleted after reading if remove. A
+    // value of more than limit bytes (an owner may append to a property far
+    // beyond what one request carries) is not read: *larger is set instead.
     bool probeProperty(Atom *type, qint64 *size);
-    QByteArray readProperty(bool remove);
+    QByteArray readProperty(bool remove, qint64 limit, qint64 *larger = nullptr);
     Fetched fetchInParts(const QByteArray &name, qint64 maxBytes);
 
     xcb_connection_t *m_connection = nullptr;
