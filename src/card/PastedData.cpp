@@ -164,12 +164,8 @@ EncodedCheck checkEncoded(const QByteArray &bytes)
     if (!check.refusal.isEmpty())
         return check;
     // What its decode would take, as for a file chosen.
-    Result<DecodeBudget::Header> header = DecodeBudget::read(bytes);
-    if (header && header.value().format.isEmpty())
-        header = DecodeBudget::forOtherFormat(check.format, check.size);
-    const Result<void> allowed = header ? DecodeBudget::allows(header.value()) : header.failure();
-    if (!allowed)
-        check.refusal = allowed.failure().diagnostic();
+    if (const Result<DecodeBudget::Header> header = DecodeBudget::checked(buffer, reader); !header)
+        check.refusal = header.failure().diagnostic();
     return check;
 }
 

@@ -3,6 +3,7 @@
 #include "picture/JpegHeader.h"
 
 #include <QIODevice>
+#include <QImageReader>
 
 namespace DecodeBudget {
 
@@ -146,6 +147,18 @@ Result<void> allows(const Header &header)
                            .arg(header.leastCodedBytes));
     }
     return {};
+}
+
+Result<Header> checked(QIODevice &device, QImageReader &reader)
+{
+    Result<Header> header = read(device);
+    if (header && header.value().format.isEmpty())
+        header = forOtherFormat(reader.format(), reader.size());
+    if (!header)
+        return header;
+    if (const Result<void> allowed = allows(header.value()); !allowed)
+        return allowed.failure();
+    return header;
 }
 
 } // namespace DecodeBudget

@@ -7,6 +7,7 @@
 #include <QSize>
 
 class QIODevice;
+class QImageReader;
 
 // What decoding a picture will take, read from its header before anything
 // is decoded, and whether it may be decoded at all. Every picture the
@@ -61,5 +62,10 @@ Header forOtherFormat(QByteArray format, QSize size);
 // the limit, more pixels than the limit, more memory or scans than the
 // budget, or a header that the data behind it cannot fill.
 Result<void> allows(const Header &header);
+
+// The header of the picture on device, which reader reads (it tells the
+// size of other formats), when allows() lets its decode go ahead: the one
+// check for files and pasted bytes alike. The device is left at its start.
+Result<Header> checked(QIODevice &device, QImageReader &reader);
 
 } // namespace DecodeBudget

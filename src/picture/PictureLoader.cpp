@@ -73,18 +73,6 @@ FileStamp stampOf(const QFile &file)
 }
 
 // The header of the open file, or why it may not be decoded.
-Result<DecodeBudget::Header> headerOf(QFile &file, QImageReader &reader)
-{
-    Result<DecodeBudget::Header> header = DecodeBudget::read(file);
-    if (header && header.value().format.isEmpty())
-        header = DecodeBudget::forOtherFormat(reader.format(), reader.size());
-    if (!header)
-        return header;
-    if (const Result<void> allowed = DecodeBudget::allows(header.value()); !allowed)
-        return allowed.failure();
-    return header;
-}
-
 Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, QSizeF box,
                      qreal devicePixelRatio)
 {
@@ -98,7 +86,7 @@ Picture decodeOpened(QFile &file, const QString &path, const FileStamp &stamp, Q
     picture.stamp = stamp;
     QImageReader reader(&file);
     reader.setAutoTransform(true);
-    const Result<DecodeBudget::Header> header = headerOf(file, reader);
+    const Result<DecodeBudget::Header> header = DecodeBudget::checked(file, reader);
     if (!header) {
         picture.failure = header.failure();
         return picture;
