@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -315,9 +316,17 @@ void SaveNoteTest::noteAfterPrint()
     case SaveOutcome::OwnLink:
         QCOMPARE(::chmod(work.path().constData(), 01777), 0);
         QVERIFY(work.write("../notes.txt", notes));
-        QCOMPARE(::symlinkat("../notes.txt", work.fd(), "menu.png"), 0);
-        if (outcome == SaveOutcome::PlantedLink)
-            QCOMPARE(::fchownat(work.fd(), "menu.png", 65534, 65534, AT_SYMLINK_NOFOLLOW), 0);
+        if (outcome == SaveOutcome::OwnLink) {
+            QCOMPARE(::symlinkat("../notes.txt", work.fd(), "menu.png"), 0);
+            break;
+        }
+        // Planted by another user (nobody, uid 65534), who may pass through
+        // to the shared folder.
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("runuser"),
+                                   {"-u", "nobody", "--", "ln", "-s", "../notes.txt",
+                                    QFile::decodeName(work.path() + "/menu.png")}),
+                 0);
         break;
     default:
         break;
