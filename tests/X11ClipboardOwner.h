@@ -24,6 +24,7 @@ struct OwnerScript
     qint64 announced = -1;              // the size an INCR transfer announces (-1: the real one)
     int stallAfterParts = -1;           // >= 0: no part after this many
     int partDelayMs = 0;                // a slow owner: the wait before each part
+    int dataDelayMs = 0;                // a slow owner: the wait before it answers for data
     int holdBeforePart = -1;            // >= 0: this part waits for letGo()
 };
 
@@ -123,6 +124,8 @@ private:
         }
         if (!m_script.answers)
             return;
+        if (request.target != m_targets && m_script.dataDelayMs > 0)
+            QThread::msleep(m_script.dataDelayMs);
         const xcb_atom_t property =
             request.property != XCB_ATOM_NONE ? request.property : request.target;
         xcb_atom_t answered = property;

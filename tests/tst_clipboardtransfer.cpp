@@ -84,10 +84,14 @@ void ClipboardTransferTest::fetch_data()
     QTest::newRow("whole at once") << script(small, 0) << 256 * megabyte << true << 0ll << "" << 0;
     QTest::newRow("in parts") << script(large, 64 * 1024) << 256 * megabyte << true << 0ll << ""
                               << 49;
-    // Slower in all than an answer may take, each part in time: taken.
+    // Slower in all than any answer may take, each part in time: taken.
     OwnerScript slow = script(small, 10 * 1024);
-    slow.partDelayMs = 100;
+    slow.partDelayMs = 250;
     QTest::newRow("slow parts") << slow << 256 * megabyte << true << 0ll << "" << 10;
+    // An owner that has listed its formats may take longer over the data.
+    OwnerScript slowStart = script(small, 0);
+    slowStart.dataDelayMs = 600;
+    QTest::newRow("slow to start") << slowStart << 256 * megabyte << true << 0ll << "" << 0;
     // Decided from the announcement: no part is asked for.
     OwnerScript announced = script(small, 10 * 1024);
     announced.announced = 300 * megabyte;
@@ -106,7 +110,7 @@ void ClipboardTransferTest::fetch_data()
     QTest::newRow("stops halfway")
         << stalls << 256 * megabyte << false << 0ll
         << "the program that holds the clipboard stopped handing over image/png after 262144 "
-           "bytes (nothing came for 0.3 s)"
+           "bytes (nothing came for 1.8 s)"
         << 4;
 }
 

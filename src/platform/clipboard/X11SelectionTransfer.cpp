@@ -54,9 +54,9 @@ X11SelectionTransfer::Atom X11SelectionTransfer::atom(const QByteArray &name)
     return reply ? reply->atom : Atom(XCB_ATOM_NONE);
 }
 
-xcb_generic_event_t *X11SelectionTransfer::waitFor(const EventTest &test)
+xcb_generic_event_t *X11SelectionTransfer::waitFor(const EventTest &test, int ms)
 {
-    const QDeadlineTimer deadline(m_answerMs);
+    const QDeadlineTimer deadline(ms);
     xcb_flush(m_connection);
     for (;;) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -72,23 +72,32 @@ xcb_generic_event_t *X11SelectionTransfer::waitFor(const EventTest &test)
     }
 }
 
-bool X11SelectionTransfer::convert(Atom target, const QByteArray &name,
+bool X11SelectionTransfer::convert(Atom target, const QByteArray &name, int ms,
                                    ClipboardData::Shortfall *shortfall)
 {
     xcb_delete_property(m_connection, m_window, m_property);
     xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property,
                           XCB_CURRENT_TIME);
-    const Reply<xcb_generic_event_t> answer(waitFor([&](const xcb_generic_event_t *event) {
-        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
-            return false;
-        const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
-        return notify->requestor == m_window && notify->selection == m_clipboard &&
-               notify->target == target;
-    }));
+    const Reply<xcb_generic_event_t> answer(waitFor(
+        [&](const xcb_generic_event_t *event) {
+            if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                return false;
+            const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+            return notify->requestor == m_window && notify->selection == m_clipboard &&
+                   notify->target == target;
+        },
+        ms));
     const QString format = QString::fromLatin1(name);
-    if (!answer) {
+    if (!answer && target == m_targets) {
         shortfall->reason = QStringLiteral("the clipboard holds nothing, or the program that "
                                            "holds it does not answer");
+        return false;
+    }
+    if (!answer) {
+        shortfall->reason =
+            QStringLiteral("the program that holds the clipboard did not hand over %1 within %2 s")
+                .arg(format)
+                .arg(ms / 1000.0);
         return false;
     }
     if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property ==
@@ -142,7 +151,7 @@ QStringList X11SelectionTransfer::targets(QString *failure)
         return {};
     }
     ClipboardData::Shortfall shortfall;
-    if (!convert(m_targets, "TARGETS", &shortfall)) {
+    if (!convert(m_targets, "TARGETS", m_answerMs, &shortfall)) {
         *failure = shortfall.reason;
         return {};
     }
@@ -174,7 +183,7 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetch(const QByteArray &targ
         fetched.shortfall.reason = QStringLiteral("cannot reach the X server");
         return fetched;
     }
-    if (!convert(atom(target), target, &fetched.shortfall))
+    if (!convert(atom(target), target, dataWaitFactor * m_answerMs, &fetched.shortfall))
         return fetched;
     Atom type = XCB_ATOM_NONE;
     qint64 size = 0;
@@ -215,20 +224,22 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetchInParts(const QByteArra
     // with delete for the next; an empty part ends the transfer.
     xcb_delete_property(m_connection, m_window, m_property);
     for (;;) {
-        const Reply<xcb_generic_event_t> part(waitFor([this](const xcb_generic_event_t *event) {
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-                return false;
-            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            return notify->window == m_window && notify->atom == m_property &&
-                   notify->state == XCB_PROPERTY_NEW_VALUE;
-        }));
+        const Reply<xcb_generic_event_t> part(waitFor(
+            [this](const xcb_generic_event_t *event) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+                return notify->window == m_window && notify->atom == m_property &&
+                       notify->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            dataWaitFactor * m_answerMs));
         if (!part) {
             fetched.shortfall.reason =
                 QStringLiteral("the program that holds the clipboard stopped handing over %1 "
                                "after %2 bytes (nothing came for %3 s)")
                     .arg(QString::fromLatin1(name))
                     .arg(bytes.size())
-                    .arg(m_answerMs / 1000.0);
+                    .arg(dataWaitFactor * m_answerMs / 1000.0);
             return fetched;
         }
         qint64 larger = 0;

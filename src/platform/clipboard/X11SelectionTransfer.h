@@ -11,13 +11,17 @@
 // The asking side of the X11 clipboard (ICCCM's selection transfer, large
 // data in INCR parts) on a connection and an unseen window of its own, so
 // that waiting for the clipboard's owner blocks only the thread that asks.
-// Every answer of the owner is waited for at most answerMs; a transfer in
-// parts takes as long as the owner keeps handing parts over. Use it on one
-// thread.
+// The owner's list of formats is waited for at most answerMs: an owner that
+// does not give it is taken to hang. Once it has answered, its data may take
+// longer to come (a program may encode a large picture first), and each part
+// of a transfer in parts is waited for at most dataWaitFactor * answerMs; the
+// whole transfer takes as long as the owner keeps handing parts over. Use it
+// on one thread.
 class X11SelectionTransfer
 {
 public:
     static constexpr int defaultAnswerMs = 5000;
+    static constexpr int dataWaitFactor = 6;
 
     // Connects to the X server of the DISPLAY variable, the one Qt uses.
     explicit X11SelectionTransfer(int answerMs = defaultAnswerMs);
@@ -42,12 +46,12 @@ private:
     using Atom = uint32_t;
 
     Atom atom(const QByteArray &name);
-    // The next event that passes test, or null when none came within
-    // answerMs or the connection broke. The caller frees it.
-    xcb_generic_event_t *waitFor(const EventTest &test);
+    // The next event that passes test, or null when none came within ms or
+    // the connection broke. The caller frees it.
+    xcb_generic_event_t *waitFor(const EventTest &test, int ms);
     // Asks the owner for target into the window's property; true when it
     // put the data there, else why not in shortfall.
-    bool convert(Atom target, const QByteArray &name, ClipboardData::Shortfall *shortfall);
+    bool convert(Atom target, const QByteArray &name, int ms, ClipboardData::Shortfall *shortfall);
     // The window's property: its type and size in bytes (false when it
     // cannot be read), or its value, deleted after reading if remove. A
     // value of more than limit bytes (an owner may append to a property far
