@@ -123,7 +123,8 @@ bool X11SelectionTransfer::probeProperty(Atom *type, qint64 *size)
     return true;
 }
 
-QByteArray X11SelectionTransfer::readProperty(bool remove, qint64 limit, qint64 *larger)
+qint64 X11SelectionTransfer::appendProperty(bool remove, qint64 limit, QByteArray *bytes,
+                                            qint64 *larger)
 {
     // One 32-bit unit more than the limit, to see whether there is more.
     const uint32_t units = uint32_t(qMin<qint64>(limit / 4 + 1, 0x1fffffff));
@@ -133,15 +134,24 @@ QByteArray X11SelectionTransfer::readProperty(bool remove, qint64 limit, qint64 
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, units),
                                nullptr));
     if (!reply)
-        return {};
-    const qint64 size = qint64(xcb_get_property_value_length(reply.get())) + reply->bytes_after;
-    if (size > limit) {
+        return -1;
+    const int length = xcb_get_property_value_length(reply.get());
+    if (qint64(length) + reply->bytes_after > limit) {
         if (larger)
-            *larger = size;
-        return {};
+            *larger = qint64(length) + reply->bytes_after;
+        return -1;
     }
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
+    // Straight from the reply into the transfer's buffer: a large picture
+    // is copied once.
+    bytes->append(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+    return length;
+}
+
+QByteArray X11SelectionTransfer::readProperty(bool remove, qint64 limit)
+{
+    QByteArray value;
+    appendProperty(remove, limit, &value);
+    return value;
 }
 
 QStringList X11SelectionTransfer::targets(QString *failure)
@@ -199,7 +209,8 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetch(const QByteArray &targ
         fetched.shortfall = {true, size, {}};
         return fetched;
     }
-    fetched.bytes = readProperty(true, maxBytes);
+    fetched.bytes.reserve(size);
+    appendProperty(true, maxBytes, &fetched.bytes);
     return fetched;
 }
 
@@ -243,14 +254,18 @@ X11SelectionTransfer::Fetched X11SelectionTransfer::fetchInParts(const QByteArra
             return fetched;
         }
         qint64 larger = 0;
-        const QByteArray chunk = readProperty(true, maxBytes - bytes.size(), &larger);
+        const qint64 appended = appendProperty(true, maxBytes - bytes.size(), &bytes, &larger);
+        if (appended == 0)
+            break; // the empty part: all is there
         if (larger > 0) {
             fetched.shortfall = {true, bytes.size() + larger, {}};
             return fetched;
         }
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
+        if (appended < 0) {
+            fetched.shortfall.reason = QStringLiteral("the X server lost the clipboard's %1")
+                                           .arg(QString::fromLatin1(name));
+            return fetched;
+        }
     }
     fetched.bytes = bytes;
     return fetched;

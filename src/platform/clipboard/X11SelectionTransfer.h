@@ -56,8 +56,10 @@ private:
     // cannot be read), or its value, deleted after reading if remove. A
     // value of more than limit bytes (an owner may append to a property far
     // beyond what one request carries) is not read: *larger is set instead.
+    // appendProperty() gives the bytes it appended, -1 when it could not.
     bool probeProperty(Atom *type, qint64 *size);
-    QByteArray readProperty(bool remove, qint64 limit, qint64 *larger = nullptr);
+    qint64 appendProperty(bool remove, qint64 limit, QByteArray *bytes, qint64 *larger = nullptr);
+    QByteArray readProperty(bool remove, qint64 limit);
     Fetched fetchInParts(const QByteArray &name, qint64 maxBytes);
 
     xcb_connection_t *m_connection = nullptr;
