@@ -1,13 +1,18 @@
 // Runs the benchmark programs beside it, each measurement repeated, and
 // writes the medians as a table (standard output) and as JSON.
 //
-// Usage: bench_driver REPETITIONS RESULTS.json
+// Usage: bench_driver REPETITIONS RESULTS.json [WINDOWS_FOLDER]
 // Run under an X server (xvfb-run) or with QT_QPA_PLATFORM=offscreen.
+// WINDOWS_FOLDER is the Windows program's folder with the Windows builds of
+// bench_start_app, bench_start_bare and bench_photo beside it; they run under
+// Wine (WINEPREFIX from the environment, a wineserver kept running). Without
+// it the Wine figures are missing.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -34,10 +39,15 @@ bool run(const char *name, const QStringList &arguments, Samples &samples,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.begin(); it != environment.end(); ++it)
         env.insert(it.key(), it.value());
+    // Windows' Qt has its own platform plugin, not the driver's.
+    if (qstrcmp(name, "wine") == 0)
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double start = Bench::nowMs();
-    process.start(program(name), arguments);
+    // A name without a benchmark program beside the driver is a command on PATH.
+    const QString path = program(name);
+    process.start(QFileInfo::exists(path) ? path : QString::fromLatin1(name), arguments);
     if (started)
         *started = start;
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
@@ -50,6 +60,42 @@ bool run(const char *name, const QStringList &arguments, Samples &samples,
         if (parts.size() == 2)
             samples[QString::fromLatin1(parts[0])].append(parts[1].toDouble());
     }
+    return true;
+}
+
+// Runs a start-up program under Wine and adds to samples the time from just
+// before the start to the moment its "first_frame_ms" line arrives: Wine's
+// clock is not the driver's, so the moment is taken here; also its other lines.
+bool runWineStart(const QString &exe, Samples &samples, const char *figure)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double start = Bench::nowMs();
+    process.start(QStringLiteral("wine"), {exe});
+    double firstFrame = qQNaN();
+    QByteArray pending;
+    while (!pending.contains("idle_rss_mb") && process.waitForReadyRead(60000)) {
+        pending += process.readAllStandardOutput();
+        if (qIsNaN(firstFrame) && pending.contains("first_frame_ms"))
+            firstFrame = Bench::nowMs() - start;
+    }
+    if (!process.waitForFinished(20000)) {
+        // Measured all the same; a process that does not end is named.
+        std::fprintf(stderr, "wine %s did not end\n", qPrintable(exe));
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        firstFrame = qQNaN();
+    }
+    if (qIsNaN(firstFrame)) {
+        std::fprintf(stderr, "wine %s failed\n", qPrintable(exe));
+        return false;
+    }
+    samples[QString::fromLatin1(figure)].append(firstFrame);
     return true;
 }
 
@@ -83,6 +129,7 @@ int main(int argc, char **argv)
     }
     const int repetitions = std::max(5, QByteArray(argv[1]).toInt());
     const QString resultsPath = QString::fromLocal8Bit(argv[2]);
+    const QString windowsFolder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     QTemporaryDir work;
     const QString photo = QDir(work.path()).filePath(QStringLiteral("photo24.jpg"));
     const QString reps = QString::number(repetitions);
@@ -160,40 +207,71 @@ int main(int argc, char **argv)
             median(b.value(QStringLiteral("idle_rss_mb"))));
     }
 
+    // Missing figures stay NaN: reported as missing, never as zero.
+    Samples wineApp, wineBare, winePng;
+    if (!windowsFolder.isEmpty()) {
+        const QDir folder(windowsFolder);
+        const QString app = folder.filePath(QStringLiteral("bench_start_app.exe"));
+        const QString bare = folder.filePath(QStringLiteral("bench_start_bare.exe"));
+        std::fprintf(stderr, "under Wine: start-up, ours and bare, and the 48-megapixel PNG...\n");
+        // Once each unmeasured: the first start in a prefix also fills Wine's caches.
+        Samples warm;
+        if (!runWineStart(app, warm, "startup_ms") || !runWineStart(bare, warm, "startup_ms"))
+            return 1;
+        for (int i = 0; i < repetitions; ++i) {
+            if (!runWineStart(app, wineApp, "startup_ms") ||
+                !runWineStart(bare, wineBare, "startup_ms"))
+                return 1;
+        }
+        // Wine gives a Unix path to Windows programs as Z:\...
+        const QString windowsPng = QStringLiteral("Z:") + QDir::toNativeSeparators(png48);
+        for (int i = 0; i < repetitions; ++i) {
+            if (!run("wine",
+                     {folder.filePath(QStringLiteral("bench_photo.exe")), QStringLiteral("ours"),
+                      windowsPng},
+                     winePng, ratio1))
+                return 1;
+        }
+    }
+
     auto m = [](const Samples &s, const char *name) {
         return median(s.value(QString::fromLatin1(name)));
     };
     const double render = m(card, "render_ms");
     const double render3 = m(card3, "render_ms");
     const Figure figures[] = {
-        {"export_preview_ms_r2", "ms", m(card, "export_ms"), 10 + render, 1.5,
+        {"export_preview_ms_r2", "ms", m(card, "export_ms"), 10 + render, 1.2,
          "print press to preview painted | 10 ms + bare render"},
-        {"png_encode_ms_r2", "ms", m(card, "png_ours_ms"), m(card, "png_default_ms"), 0.125,
+        {"png_encode_ms_r2", "ms", m(card, "png_ours_ms"), m(card, "png_default_ms"), 0.1,
          "encodePng | QImageWriter default"},
-        {"png_bytes_r2", "bytes", m(card, "png_ours_bytes"), m(card, "png_default_bytes"), 1.15,
+        {"png_bytes_r2", "bytes", m(card, "png_ours_bytes"), m(card, "png_default_bytes"), 1.0,
          "encodePng | QImageWriter default"},
-        {"photo24_show_ms", "ms", m(ours, "show_ms"), m(naive, "show_ms"), 0.25,
+        {"photo24_show_ms", "ms", m(ours, "show_ms"), m(naive, "show_ms"), 0.2,
          "choice to painted | QImage(path) scaled"},
-        {"photo24_peak_mb", "MB", m(ours, "peak_mb"), m(naive, "peak_mb"), 0.1,
+        {"photo24_peak_mb", "MB", m(ours, "peak_mb"), m(naive, "peak_mb"), 0.05,
          "added VmHWM | same, naive"},
-        {"png48_peak_mb", "MB", m(pngOurs, "peak_mb"), m(pngNaive, "peak_mb"), 0.1,
+        {"png48_peak_mb", "MB", m(pngOurs, "peak_mb"), m(pngNaive, "peak_mb"), 0.05,
          "8000x6000 PNG: added VmHWM | full decode"},
-        {"png48_show_ms", "ms", m(pngOurs, "show_ms"), m(pngNaive, "show_ms"), 1.0,
+        {"png48_show_ms", "ms", m(pngOurs, "show_ms"), m(pngNaive, "show_ms"), 0.5,
          "8000x6000 PNG: choice to painted | full decode scaled"},
         {"jpeg_bomb_peak_mb", "MB", m(bombs, "bombs_peak_mb"), m(naiveBombs, "bombs_peak_mb"), 0.1,
          "four 16000x16000 bombs in the slots: added VmHWM | QImageReader scaled"},
         {"jpeg_bomb_ms", "ms", m(bombs, "bombs_ms"), m(naiveBombs, "bombs_ms"), 0.1,
          "the same: choice to every slot done | QImageReader scaled"},
-        {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.2,
+        {"ui_stall_ms_r2", "ms", m(card, "stall_ms"), render, 1.0,
          "longest event in export | bare render"},
-        {"export_preview_ms_r3", "ms", m(card3, "export_ms"), 10 + render3, 1.5,
+        {"export_preview_ms_r3", "ms", m(card3, "export_ms"), 10 + render3, 1.2,
          "the same at ratio 3 | 10 ms + bare render"},
-        {"ui_stall_ms_r3", "ms", m(card3, "stall_ms"), render3, 1.2,
+        {"ui_stall_ms_r3", "ms", m(card3, "stall_ms"), render3, 1.0,
          "the same at ratio 3 | bare render"},
-        {"startup_ms", "ms", m(appStart, "startup_ms"), m(bareStart, "startup_ms"), 1.15,
+        {"startup_ms", "ms", m(appStart, "startup_ms"), m(bareStart, "startup_ms"), 1.05,
          "start to first frame | bare window"},
-        {"idle_rss_mb", "MB", m(appStart, "idle_rss_mb"), m(bareStart, "idle_rss_mb"), 1.3,
+        {"idle_rss_mb", "MB", m(appStart, "idle_rss_mb"), m(bareStart, "idle_rss_mb"), 1.15,
          "VmRSS idle | bare window"},
+        {"wine_startup_ms", "ms", m(wineApp, "startup_ms"), m(wineBare, "startup_ms"), 1.15,
+         "under Wine: start to first frame | bare window"},
+        {"wine_png48_show_ms", "ms", m(winePng, "show_ms"), m(pngOurs, "show_ms"), 1.5,
+         "8000x6000 PNG: choice to painted | under Wine | on Linux"},
     };
 
     QJsonObject all;
@@ -205,10 +283,17 @@ int main(int argc, char **argv)
     for (const Figure &f : figures) {
         const double ratio = f.ours / f.baseline;
         QJsonObject figure;
+        figure[QStringLiteral("unit")] = QString::fromLatin1(f.unit);
+        if (qIsNaN(ratio)) {
+            figure[QStringLiteral("missing")] = true;
+            all[QString::fromLatin1(f.name)] = figure;
+            std::printf("| %-22s | %12s | %12s | %6s | %5.3f | %-4s | %s\n", f.name, "missing",
+                        "missing", "-", f.goal, "-", f.what);
+            continue;
+        }
         figure[QStringLiteral("ours")] = f.ours;
         figure[QStringLiteral("baseline")] = f.baseline;
         figure[QStringLiteral("ratio")] = ratio;
-        figure[QStringLiteral("unit")] = QString::fromLatin1(f.unit);
         all[QString::fromLatin1(f.name)] = figure;
         std::printf("| %-22s | %9.2f %-2s | %9.2f %-2s | %6.3f | %5.3f | %-4s | %s\n", f.name,
                     f.unit[0] == 'b' ? f.ours : f.ours, f.unit[0] == 'b' ? "B" : f.unit, f.baseline,

@@ -23,6 +23,7 @@
 #include "card/MyHomePageState.h"
 #include "card/SlotPictureView.h"
 #include "card/SlotRow.h"
+#include "platform/work/ProcessEnd.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -93,9 +94,8 @@ int naiveBombs(const QString &path)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Everything but the process's end, which main() makes as the program does.
+int measure(int argc, char **argv)
 {
     if (argc < 3) {
         std::fprintf(
@@ -195,4 +195,12 @@ int main(int argc, char **argv)
         Bench::report("decoded_width", views[0]->picture().width());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Under Wine a plain return can hang in the runtime's detach.
+    ProcessEnd::exit(measure(argc, argv));
 }

@@ -3,14 +3,22 @@
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
+#include "platform/work/ProcessEnd.h"
 
 int main(int argc, char *argv[])
 {
-    BenchApplication application(argc, argv);
-    // Any widget of the window: the page covers the window widget itself.
-    application.reportStartUp(
-        [](QWidget *widget) { return qobject_cast<MainWindow *>(widget->window()) != nullptr; });
-    std::unique_ptr<MainWindow> window;
-    startProgram(window);
-    return application.exec();
+    int status = 0;
+    {
+        BenchApplication application(argc, argv);
+        // Any widget of the window: the page covers the window widget itself.
+        application.reportStartUp([](QWidget *widget) {
+            return qobject_cast<MainWindow *>(widget->window()) != nullptr;
+        });
+        std::unique_ptr<MainWindow> window;
+        startProgram(window);
+        status = application.exec();
+    }
+    // Ends as the program does (under Wine a plain return can hang in the
+    // runtime's detach).
+    ProcessEnd::exit(status);
 }

@@ -58,3 +58,28 @@ configure_and_build() {
     cmake -S "$MENUKAART_ROOT" -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
 }
+
+# build_windows_spng WORKDIR: libspng (large PNGs, row by row) as a static MinGW-w64 library,
+# built in WORKDIR from Debian's own source of the version that the Linux build links, and
+# built again when Debian's version changes; prints its install prefix. (Its CMake file
+# cannot leave out the DLL, which nothing links.)
+build_windows_spng() {
+    local work="$1" dsc version prefix
+    mkdir -p "$work"
+    (cd "$work" && fetch_debian_source libspng) >&2
+    dsc=$(ls -t "$work"/libspng_*.dsc | head -1)
+    version=$(basename "$dsc" .dsc)
+    prefix="$work/$version-mingw-w64"
+    if [ ! -f "$prefix/lib/libspng_static.a" ]; then
+        {
+            rm -rf "$work/source" "$work/build"
+            dpkg-source -x "$dsc" "$work/source"
+            cmake -S "$work/source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_TOOLCHAIN_FILE="$MENUKAART_ROOT/packaging/windows/mingw-w64.cmake" \
+                -DZLIB_USE_STATIC_LIBS=ON -DBUILD_EXAMPLES=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
+            cmake --build "$work/build"
+            cmake --install "$work/build"
+        } >&2
+    fi
+    printf '%s\n' "$prefix"
+}

@@ -39,8 +39,9 @@ printed directly.
 The interface is in Dutch.]])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: Qt's X11 platform plugin, which Qt loads at run time,
-# and a dialog program for choosing a picture (Debian has no qarma).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, zenity | kdialog")
+# libcups, which the program loads at its first print, and a dialog program
+# for choosing a picture (Debian has no qarma).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcups2, zenity | kdialog")
 # "Map openen" opens the folder through xdg-open (QDesktopServices); without
 # it the note says that the folder cannot be opened.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

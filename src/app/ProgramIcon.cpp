@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QPixmap>
 #include <QtConcurrent>
@@ -31,8 +32,11 @@ void startReading()
         QList<QImage> images;
         // In the format pixmaps keep, so that they take them over without a copy.
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            images.append(QImage(QStringLiteral(":/icons/menukaart-%1.png").arg(size))
-                              .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            // Read as the PNGs they are: a reader left to detect the format
+            // loads every image format plugin first.
+            QImageReader reader(QStringLiteral(":/icons/menukaart-%1.png").arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            images.append(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
         return images;
     });

@@ -152,6 +152,12 @@ Result<void> allows(const Header &header)
 Result<Header> checked(QIODevice &device, QImageReader &reader)
 {
     Result<Header> header = read(device);
+    if (header && !header.value().format.isEmpty()) {
+        // Known from the header, so read by that format's handler alone: a
+        // reader left to detect the format loads every image format plugin.
+        reader.setFormat(header.value().format);
+        reader.setAutoDetectImageFormat(false);
+    }
     if (header && header.value().format.isEmpty())
         header = forOtherFormat(reader.format(), reader.size());
     if (!header)

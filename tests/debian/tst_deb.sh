@@ -38,7 +38,7 @@ described() { # a one-line summary, then paragraphs
 check "Description: a one-line summary and a long description" described
 depends=$(field Depends)
 for package in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 zlib1g libspng0 \
-    qt6-qpa-plugins 'zenity \| kdialog'; do
+    libcups2 qt6-qpa-plugins 'zenity \| kdialog'; do
     check "Depends on ${package//\\/}" has "$depends" "(^|, )$package( |,|$)"
 done
 check "Recommends: xdg-utils (\"Map openen\")" [ "$(field Recommends)" = xdg-utils ]

@@ -1,5 +1,7 @@
 #include "platform/print/CupsOptions.h"
 
+#include "platform/print/CupsLibrary.h"
+
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QStringList>
@@ -12,18 +14,21 @@ constexpr auto dialogOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 } // namespace
 
-CupsOptions::CupsOptions(http_t *connection, const QString &printerName, QPrinter &printer)
+CupsOptions::CupsOptions(const CupsLibrary &cups, http_t *connection, const QString &printerName,
+                         QPrinter &printer)
+    : m_cups(cups)
 {
     const QByteArray queue = printerName.section(QLatin1Char('/'), 0, 0).toUtf8();
     const QByteArray instance = printerName.section(QLatin1Char('/'), 1).toUtf8();
-    cups_dest_t *dest = cupsGetNamedDest(connection, queue.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    cups_dest_t *dest = cups.namedDestination(connection, queue.constData(),
+                                              instance.isEmpty() ? nullptr : instance.constData());
     m_found = dest != nullptr;
     if (!dest)
         return;
     for (int i = 0; i < dest->num_options; ++i)
-        m_count = cupsAddOption(dest->options[i].name, dest->options[i].value, m_count, &m_options);
-    cupsFreeDests(1, dest);
+        m_count =
+            cups.addOption(dest->options[i].name, dest->options[i].value, m_count, &m_options);
+    cups.freeDestinations(1, dest);
 
     set(QStringLiteral("media"), QStringLiteral("A4"));
     if (printer.copyCount() > 1) {
@@ -43,11 +48,11 @@ CupsOptions::CupsOptions(http_t *connection, const QString &printerName, QPrinte
 
 CupsOptions::~CupsOptions()
 {
-    cupsFreeOptions(m_count, m_options);
+    m_cups.freeOptions(m_count, m_options);
 }
 
 void CupsOptions::set(const QString &name, const QString &value)
 {
-    m_count =
-        cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), m_count, &m_options);
+    m_count = m_cups.addOption(name.toUtf8().constData(), value.toUtf8().constData(), m_count,
+                               &m_options);
 }

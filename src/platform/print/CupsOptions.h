@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 
 class QPrinter;
+struct CupsLibrary;
 
 // The options of a CUPS job for what the print dialog set on printer: the
 // destination's own defaults (lpoptions, the printer's instance), A4 paper,
@@ -13,12 +14,13 @@ class QPrinter;
 class CupsOptions
 {
 public:
-    CupsOptions(http_t *connection, const QString &printerName, QPrinter &printer);
+    CupsOptions(const CupsLibrary &cups, http_t *connection, const QString &printerName,
+                QPrinter &printer);
     ~CupsOptions();
     CupsOptions(const CupsOptions &) = delete;
     CupsOptions &operator=(const CupsOptions &) = delete;
 
-    // Whether the server knows the destination (else cupsLastError() says why).
+    // Whether the server knows the destination (else cups.lastError() says why).
     bool found() const { return m_found; }
     int count() const { return m_count; }
     cups_option_t *options() const { return m_options; }
@@ -26,6 +28,7 @@ public:
 private:
     void set(const QString &name, const QString &value);
 
+    const CupsLibrary &m_cups;
     bool m_found = false;
     int m_count = 0;
     cups_option_t *m_options = nullptr;

@@ -1,11 +1,10 @@
 #include "platform/print/PrintJob.h"
 
+#include "platform/print/CupsLibrary.h"
 #include "platform/print/CupsOptions.h"
 #include "platform/print/PrintFailure.h"
 
 #include <QPrinter>
-
-#include <cups/cups.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,31 +44,32 @@ Failure refused(const QString &printer, const char *step, ipp_status_t status, c
 }
 
 // What the server answered to the last request.
-Failure refused(const QString &printer, const char *step)
+Failure refused(const CupsLibrary &cups, const QString &printer, const char *step)
 {
-    const ipp_status_t status = cupsLastError();
+    const ipp_status_t status = cups.lastError();
     return refused(printer, step, status,
-                   QStringLiteral("%1 (%2)").arg(QString::fromUtf8(cupsLastErrorString()),
-                                                 QString::fromUtf8(ippErrorString(status))));
+                   QStringLiteral("%1 (%2)").arg(QString::fromUtf8(cups.lastErrorString()),
+                                                 QString::fromUtf8(cups.errorString(status))));
 }
 
 class Connection
 {
 public:
-    Connection()
-        : m_http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr))
+    explicit Connection(const CupsLibrary &cups)
+        : m_cups(cups), m_http(cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC,
+                                            cups.encryption(), 1, 30000, nullptr))
     {}
     ~Connection()
     {
         if (m_http)
-            httpClose(m_http);
+            m_cups.close(m_http);
     }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
     http_t *get() const { return m_http; }
 
 private:
+    const CupsLibrary &m_cups;
     http_t *m_http;
 };
 
@@ -88,37 +88,43 @@ Result<Printed> print(QPrinter &printer, const Document &document)
             fullName, cause.toldAs({}, QStringLiteral("De kaart kon niet worden opgemaakt.")));
     }
 
-    const Connection connection;
+    const CupsLibrary *library = CupsLibrary::get();
+    if (!library) {
+        return refused(fullName, "loading libcups", IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
+                       QStringLiteral("libcups.so.2 could not be loaded"));
+    }
+    const CupsLibrary &cups = *library;
+    const Connection connection(cups);
     if (!connection.get()) {
         return refused(fullName, "connecting to the print service",
                        IPP_STATUS_ERROR_SERVICE_UNAVAILABLE,
                        QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)),
-                                                     QString::fromUtf8(cupsServer())));
+                                                     QString::fromUtf8(cups.server())));
     }
-    CupsOptions options(connection.get(), fullName, printer);
+    CupsOptions options(cups, connection.get(), fullName, printer);
     if (!options.found())
-        return refused(fullName, "finding the printer");
+        return refused(cups, fullName, "finding the printer");
 
-    const int job = cupsCreateJob(connection.get(), queue.constData(), document.title.toUtf8(),
-                                  options.count(), options.options());
+    const int job = cups.createJob(connection.get(), queue.constData(), document.title.toUtf8(),
+                                   options.count(), options.options());
     if (job <= 0)
-        return refused(fullName, "creating the job");
-    const auto cancel = [&] { cupsCancelJob2(connection.get(), queue.constData(), job, 0); };
-    if (cupsStartDocument(connection.get(), queue.constData(), job, "menukaart.pdf",
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
-        const Failure failure = refused(fullName, "sending the document");
+        return refused(cups, fullName, "creating the job");
+    const auto cancel = [&] { cups.cancelJob(connection.get(), queue.constData(), job, 0); };
+    if (cups.startDocument(connection.get(), queue.constData(), job, "menukaart.pdf",
+                           CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+        const Failure failure = refused(cups, fullName, "sending the document");
         cancel();
         return failure;
     }
-    if (cupsWriteRequestData(connection.get(), pdf.constData(), size_t(pdf.size())) !=
+    if (cups.writeRequestData(connection.get(), pdf.constData(), size_t(pdf.size())) !=
         HTTP_STATUS_CONTINUE) {
-        const Failure failure = refused(fullName, "sending the document");
-        cupsFinishDocument(connection.get(), queue.constData());
+        const Failure failure = refused(cups, fullName, "sending the document");
+        cups.finishDocument(connection.get(), queue.constData());
         cancel();
         return failure;
     }
-    if (cupsFinishDocument(connection.get(), queue.constData()) > IPP_STATUS_OK_CONFLICTING) {
-        const Failure failure = refused(fullName, "finishing the document");
+    if (cups.finishDocument(connection.get(), queue.constData()) > IPP_STATUS_OK_CONFLICTING) {
+        const Failure failure = refused(cups, fullName, "finishing the document");
         cancel();
         return failure;
     }
