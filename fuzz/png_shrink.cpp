@@ -103,13 +103,14 @@ bool qtIsWrong(const QByteArray &png, const QList<Chunk> &chunks)
 }
 
 // Whether the reader shrinks it by exact areas: 8-bit colour without
-// transparency, not interlaced.
+// transparency, not interlaced. A colour picture's tRNS of any other length
+// than 6 is dropped by libpng and libspng alike: the picture stays opaque.
 bool opaqueRows(const QByteArray &png, const QList<Chunk> &chunks)
 {
     if (png.size() < 29 || uchar(png[24]) != 8 || uchar(png[25]) != 2 || uchar(png[28]) != 0)
         return false;
     for (const Chunk &chunk : chunks) {
-        if (chunk.type == "tRNS")
+        if (chunk.type == "tRNS" && chunk.length == 6)
             return false;
     }
     return true;
