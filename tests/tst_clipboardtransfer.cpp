@@ -8,6 +8,7 @@
 #include "platform/clipboard/X11ClipboardData.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -193,7 +194,8 @@ void ClipboardTransferTest::pasteOnSlot()
     SlotPictureView *slot = state->row("C")->imageArea();
 
     OwnerScript script;
-    script.data.insert("image/png", noisePng(1000, 700));
+    const QByteArray served = noisePng(1000, 700);
+    script.data.insert("image/png", served);
     script.partBytes = 64 * 1024;
     script.announced = announced;
     script.holdBeforePart = 2;
@@ -224,7 +226,10 @@ void ClipboardTransferTest::pasteOnSlot()
         }
         QTRY_VERIFY(!state->imagePathC.isEmpty());
         QTRY_VERIFY(!slot->isLoading() && !slot->picture().isNull());
-        QCOMPARE(slot->shownPicture().image.isNull(), false);
+        // Every part arrived, in order: the kept file is the owner's picture.
+        QFile kept(state->imagePathC);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), served);
         QCOMPARE(warnings.lines(), QStringList());
         return;
     }
