@@ -3,6 +3,7 @@
 #include "card/CardBackground.h"
 #include "card/SlotRow.h"
 #include "export/CardPageLayout.h"
+#include "platform/memory/LargeImage.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -123,7 +124,7 @@ void CardArea::prepareCapture(QSize pixels, qreal ratio)
         partRect(backgroundRect(CardBackground::templateSize(), size()), m_part, m_template.size());
     // What paintEvent does to a fresh image, painted with the same calls.
     m_canvas = {pixels, ratio, QtConcurrent::run([pixels, ratio, area, drawn, image = m_template] {
-                    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+                    QImage canvas = LargeImage::make(pixels, QImage::Format_ARGB32_Premultiplied);
                     if (canvas.isNull())
                         return canvas;
                     canvas.setDevicePixelRatio(ratio);

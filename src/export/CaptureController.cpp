@@ -4,6 +4,7 @@
 #include "picture/PngEncoder.h"
 #include "platform/diagnostics/DiagnosticText.h"
 #include "platform/diagnostics/Failure.h"
+#include "platform/memory/LargeImage.h"
 #include "ui/AfterNextFrame.h"
 #include "ui/EditingMarks.h"
 
@@ -232,7 +233,7 @@ std::optional<QImage> CaptureController::renderRegion() const
 
 QImage CaptureController::renderPlain(QWidget *region, QSize size, qreal ratio, bool fill)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = LargeImage::make(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         throw Failure(QStringLiteral("Cannot make a %1x%2 picture of the card area")
                           .arg(size.width())
