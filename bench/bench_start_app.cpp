@@ -3,10 +3,12 @@
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
+#include "platform/fonts/FontConfigWarmUp.h"
 #include "platform/work/ProcessEnd.h"
 
 int main(int argc, char *argv[])
 {
+    FontConfigWarmUp::begin();
     int status = 0;
     {
         BenchApplication application(argc, argv);

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 # The Debian 12 packages the build and the tests need.
-MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev libcups2-dev libxcb1-dev fonts-dejavu-core librsvg2-bin"
+MENUKAART_BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev libspng-dev libcups2-dev libxcb1-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin"
 MENUKAART_TEST_PACKAGES="cups-daemon cups-client xvfb xauth x11-utils xdotool zenity poppler-utils desktop-file-utils appstream openbox libx11-dev clang-format"
 # The fuzz targets (scripts/fuzz): clang's libFuzzer and sanitizers, and dpkg-source to unpack
 # Debian's libspng source.

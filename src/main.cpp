@@ -1,11 +1,13 @@
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
+#include "platform/fonts/FontConfigWarmUp.h"
 #include "platform/work/ProcessEnd.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    FontConfigWarmUp::begin();
     int status = 0;
     {
         QApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "ui/ShippedFont.h"
 
+#include "platform/fonts/FontConfigWarmUp.h"
+
 #include <QFontDatabase>
 #include <QResource>
 #include <QtDebug>
@@ -10,6 +12,7 @@ QString registeredFamily()
 {
     static const QString family = [] {
         QString name;
+        FontConfigWarmUp::wait();
         for (const char *file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
             // Read where the program holds it: a copy would cost its size
             // (and more) for as long as the program runs.
