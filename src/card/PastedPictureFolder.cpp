@@ -13,7 +13,14 @@ namespace PastedPictureFolder {
 namespace {
 
 const QString runName = QStringLiteral("menukaart-XXXXXX");
-const QString lockPattern = QStringLiteral("menukaart-??????.lock");
+// "menukaart-" six characters ".lock", the locks run folders hold.
+bool isRunLock(const QString &name)
+{
+    static const QString prefix = QStringLiteral("menukaart-");
+    static const QString suffix = QStringLiteral(".lock");
+    return name.size() == prefix.size() + 6 + suffix.size() && name.startsWith(prefix) &&
+           name.endsWith(suffix);
+}
 
 // The folder is made first and removed first, so that a lock is never
 // missing while its folder is there: only a lock marks a folder as one of
@@ -102,9 +109,13 @@ QString underBase(const QString &base)
 int removeLeftovers(const QString &base)
 {
     int removed = 0;
-    const QFileInfoList locks = QDir(base).entryInfoList(
-        {lockPattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &lockFile : locks) {
+    // Matched by hand: a name filter would compile a regular expression,
+    // and the JIT compiler behind it stays resident for the program's life.
+    const QFileInfoList entries =
+        QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &lockFile : entries) {
+        if (!isRunLock(lockFile.fileName()))
+            continue;
         // Taken only from a program that has ended: QLockFile knows a lock
         // as stale when no process of the program's name has its number.
         QLockFile lock(lockFile.filePath());
