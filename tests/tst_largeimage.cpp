@@ -9,7 +9,29 @@ class LargeImageTest : public QObject
 private slots:
     void laidOutAsQImage_data();
     void laidOutAsQImage();
+    void givenBackWhenFreed_data();
+    void givenBackWhenFreed();
 };
+
+namespace {
+
+// Whether an address lies in any of the process's mappings.
+bool isMapped(const void *address)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto at = quintptr(address);
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> range = line.split(' ').value(0).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= at &&
+            at < range[1].toULongLong(nullptr, 16))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void LargeImageTest::laidOutAsQImage_data()
 {
@@ -59,6 +81,37 @@ void LargeImageTest::laidOutAsQImage()
     QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
     QCOMPARE(copy.pixelColor(0, 0), QColor(Qt::green));
     QCOMPARE(image.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
+}
+
+void LargeImageTest::givenBackWhenFreed_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("givenBack");
+
+    QTest::newRow("small, from the allocator") << QSize(200, 100) << false;
+    QTest::newRow("the card at ratio 1") << QSize(800, 1131) << true;
+    QTest::newRow("the card at ratio 2") << QSize(1600, 1788) << true;
+}
+
+// From 1 MiB up an image's memory is its own and goes back to the system
+// when the image is freed; the allocator would keep a large block it reused.
+void LargeImageTest::givenBackWhenFreed()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Only the Linux build maps memory for a large image");
+#endif
+    QFETCH(QSize, size);
+    QFETCH(bool, givenBack);
+
+    const void *bits = nullptr;
+    {
+        QImage image = LargeImage::make(size, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!image.isNull());
+        image.fill(Qt::white);
+        bits = image.constBits();
+        QVERIFY(isMapped(bits));
+    }
+    QCOMPARE(!isMapped(bits), givenBack);
 }
 
 QTEST_MAIN(LargeImageTest)

@@ -1,5 +1,7 @@
 #include "picture/AreaShrinker.h"
 
+#include "platform/memory/LargeImage.h"
+
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -121,7 +123,8 @@ void finishRow(int span, const quint16 *sums, const int *first, const quint16 *w
 AreaShrinker::AreaShrinker(QSize source, QSize target, int firstRow, int endRow)
     : m_source(source), m_target(target), m_firstRow(qBound(0, firstRow, target.height())),
       m_endRow(endRow < 0 ? target.height() : qBound(m_firstRow, endRow, target.height())),
-      m_result(target.width(), m_endRow - m_firstRow, QImage::Format_RGB32)
+      // A large result (the card's template) goes back to the system when freed.
+      m_result(LargeImage::make(QSize(target.width(), m_endRow - m_firstRow), QImage::Format_RGB32))
 {
     // Along a row a source pixel is target-width units long and a result
     // pixel source-width units: their edges are whole numbers.
