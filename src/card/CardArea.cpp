@@ -63,6 +63,31 @@ CardArea::CardArea(QWidget *parent)
     m_rows->setSpacing(0);
     m_rows->addSpacing(topSpace);
     m_rows->addStretch(1);
+    connect(&m_packing, &QFutureWatcherBase::finished, this, [this] {
+        const QFuture<PackedImage> packing = m_packing.future();
+        if (packing.isCanceled() || packing.resultCount() == 0)
+            return;
+        PackedImage packed = packing.result();
+        // Only the template kept now: a later paint may have taken another.
+        if (packed.isNull() || m_template.isNull() || m_packingOf != m_template.cacheKey())
+            return;
+        m_packed = std::move(packed);
+        m_template = {};
+    });
+}
+
+void CardArea::keepTemplate(const QImage &image)
+{
+    m_template = image;
+    m_packed = {};
+    m_packingOf = image.cacheKey();
+    m_packing.setFuture(image.isNull() ? QFuture<PackedImage>()
+                                       : QtConcurrent::run(PackedImage::pack, image));
+}
+
+QSize CardArea::keptSize() const
+{
+    return m_template.isNull() ? m_packed.size() : m_template.size();
 }
 
 void CardArea::addRow(SlotRow *row)
@@ -97,18 +122,37 @@ void CardArea::paintEvent(QPaintEvent *event)
         // Only the part of the template that shows, at the size it is drawn
         // at, is kept: decoded once per size.
         m_part = part;
-        m_template = CardBackground::take(part);
-        m_scaled = QPixmap::fromImage(m_template);
+        keepTemplate(CardBackground::take(part));
     }
     if (m_templateDrawn)
         return;
     painter.setClipRect(event->rect());
-    if (m_scaled.isNull()) {
+    const QSize kept = keptSize();
+    if (kept.isEmpty()) {
         painter.fillRect(rect(), Qt::white);
-    } else {
-        painter.drawPixmap(partRect(target, m_part, m_scaled.size()), m_scaled,
-                           QRectF(QPointF(), m_scaled.size()));
+        return;
     }
+    const QRectF drawn = partRect(target, m_part, kept);
+    if (!m_template.isNull()) {
+        painter.drawImage(drawn, m_template, QRectF(QPointF(), kept));
+        return;
+    }
+    // Only the packed rows that meet the painted area, and one more on each
+    // side for the pixels at its edges.
+    const qreal row = drawn.height() / kept.height();
+    const QRectF painted(event->rect());
+    const int first = qMax(0, qFloor((painted.top() - drawn.top()) / row) - 1);
+    const int end = qMin(kept.height(), qCeil((painted.bottom() - drawn.top()) / row) + 1);
+    if (end <= first)
+        return;
+    const QImage rows = m_packed.rows(first, end);
+    if (rows.isNull()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    painter.drawImage(
+        QRectF(drawn.left(), drawn.top() + first * row, drawn.width(), rows.height() * row), rows,
+        QRectF(QPointF(), rows.size()));
 }
 
 void CardArea::prepareCapture(QSize pixels, qreal ratio)
@@ -116,23 +160,28 @@ void CardArea::prepareCapture(QSize pixels, qreal ratio)
     m_canvas = {};
     // Only the way the last paint drew the template at this ratio, over
     // every pixel of the image (no partly covered edge pixels to fill).
-    if (m_template.isNull() || !(m_part == backgroundPart(size(), ratio)) ||
+    const QSize kept = keptSize();
+    if (kept.isEmpty() || !(m_part == backgroundPart(size(), ratio)) ||
         QSizeF(size()) * ratio != QSizeF(pixels))
         return;
     const QRectF area(rect());
     const QRectF drawn =
-        partRect(backgroundRect(CardBackground::templateSize(), size()), m_part, m_template.size());
+        partRect(backgroundRect(CardBackground::templateSize(), size()), m_part, kept);
     // What paintEvent does to a fresh image, painted with the same calls.
-    m_canvas = {pixels, ratio, QtConcurrent::run([pixels, ratio, area, drawn, image = m_template] {
-                    QImage canvas = LargeImage::make(pixels, QImage::Format_ARGB32_Premultiplied);
-                    if (canvas.isNull())
-                        return canvas;
-                    canvas.setDevicePixelRatio(ratio);
-                    QPainter painter(&canvas);
-                    painter.setClipRect(area);
-                    painter.drawImage(drawn, image, QRectF(QPointF(), image.size()));
-                    return canvas;
-                })};
+    m_canvas = {
+        pixels, ratio,
+        QtConcurrent::run([pixels, ratio, area, drawn, decoded = m_template, packed = m_packed] {
+            const QImage image =
+                decoded.isNull() ? packed.rows(0, packed.size().height()) : decoded;
+            QImage canvas = LargeImage::make(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (canvas.isNull() || image.isNull())
+                return QImage();
+            canvas.setDevicePixelRatio(ratio);
+            QPainter painter(&canvas);
+            painter.setClipRect(area);
+            painter.drawImage(drawn, image, QRectF(QPointF(), image.size()));
+            return canvas;
+        })};
 }
 
 QImage CardArea::renderPrepared(QSize pixels, qreal ratio)

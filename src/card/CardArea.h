@@ -2,10 +2,11 @@
 
 #include "card/CardBackground.h"
 #include "export/PreparedCapture.h"
+#include "picture/PackedImage.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -47,10 +48,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // What the last paint showed of the template, kept for repaints.
+    // Keeps what a paint took of the template, and packs it on a worker.
+    void keepTemplate(const QImage &image);
+    // The kept template's size in pixels, whichever way it is held.
+    QSize keptSize() const;
+
+    // What the last paint showed of the template, kept for repaints: as
+    // decoded until it has been packed, then packed (about a sixth of the size
+    // or less), each paint unpacking the rows it covers.
     CardBackground::Part m_part;
     QImage m_template;
-    QPixmap m_scaled;
+    PackedImage m_packed;
+    QFutureWatcher<PackedImage> m_packing;
+    qint64 m_packingOf = 0; // the cache key of the image being packed
 
     // The capture image being prepared, for its size and ratio.
     struct Canvas
