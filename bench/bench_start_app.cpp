@@ -4,10 +4,12 @@
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 #include "platform/fonts/FontConfigWarmUp.h"
+#include "platform/memory/MallocArenas.h"
 #include "platform/work/ProcessEnd.h"
 
 int main(int argc, char *argv[])
 {
+    MallocArenas::limit();
     FontConfigWarmUp::begin();
     int status = 0;
     {
