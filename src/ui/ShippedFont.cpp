@@ -1,6 +1,7 @@
 #include "ui/ShippedFont.h"
 
 #include "platform/fonts/FontConfigWarmUp.h"
+#include "platform/memory/ResidentPages.h"
 
 #include <QFontDatabase>
 #include <QResource>
@@ -16,8 +17,11 @@ QString registeredFamily()
         for (const char *file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
             // Read where the program holds it: a copy would cost its size
             // (and more) for as long as the program runs.
-            const int id = QFontDatabase::addApplicationFontFromData(
-                QResource(QLatin1String(file)).uncompressedData());
+            const QByteArray data = QResource(QLatin1String(file)).uncompressedData();
+            const int id = QFontDatabase::addApplicationFontFromData(data);
+            // Registering reads much of the font (fontconfig checks every
+            // character it maps); drawing needs a few of its pages again.
+            ResidentPages::release(data.constData(), data.size());
             if (id < 0)
                 qWarning("Could not load the font %s", file);
             else if (name.isEmpty())
