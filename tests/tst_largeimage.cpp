@@ -40,6 +40,8 @@ void LargeImageTest::laidOutAsQImage_data()
     QTest::addColumn<bool>("inHugePages"); // on Linux
 
     QTest::newRow("small") << QSize(200, 100) << QImage::Format_ARGB32_Premultiplied << false;
+    QTest::newRow("the card at ratio 1")
+        << QSize(800, 1131) << QImage::Format_ARGB32_Premultiplied << true;
     QTest::newRow("the card at ratio 2")
         << QSize(1600, 1788) << QImage::Format_ARGB32_Premultiplied << true;
     // Three bytes a pixel and an odd width: rows padded to whole words.

@@ -29,10 +29,10 @@ void unmap(void *info)
     delete mapping;
 }
 
-// `bytes` of fresh memory, aligned to a huge page when it spans two or more.
+// `bytes` of fresh memory, aligned to a huge page when it fills one or more.
 Mapping *map(qint64 bytes)
 {
-    const bool huge = bytes >= 2 * hugePage;
+    const bool huge = bytes >= hugePage;
     const size_t length = size_t(huge ? (bytes + hugePage - 1) / hugePage * hugePage : bytes);
     // Room to move the start to a huge page's edge; the slack is unmapped.
     const size_t slack = huge ? size_t(hugePage) : 0;
