@@ -99,10 +99,10 @@ void PackedImageTest::onlyThirtyTwoBitImages()
     QImage threeBytes(QSize(10, 10), QImage::Format_RGB888);
     threeBytes.fill(Qt::red);
     QVERIFY(PackedImage::pack(threeBytes).isNull());
-    // What the template is kept in: under a fifth of its size.
+    // What the template is kept in: under a tenth of its size.
     const QImage card = cardTemplate();
     const PackedImage packed = PackedImage::pack(card);
-    QVERIFY2(packed.packedBytes() * 5 < card.sizeInBytes(),
+    QVERIFY2(packed.packedBytes() * 10 < card.sizeInBytes(),
              qPrintable(QString::number(packed.packedBytes())));
 }
 

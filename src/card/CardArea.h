@@ -54,7 +54,7 @@ private:
     QSize keptSize() const;
 
     // What the last paint showed of the template, kept for repaints: as
-    // decoded until it has been packed, then packed (about a sixth of the size
+    // decoded until it has been packed, then packed (about a twentieth of the size
     // or less), each paint unpacking the rows it covers.
     CardBackground::Part m_part;
     QImage m_template;

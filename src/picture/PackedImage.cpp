@@ -2,36 +2,89 @@
 
 #include "platform/memory/LargeImage.h"
 
+#include <algorithm>
 #include <cstring>
 
+// A row is a sequence of runs, each one byte: its kind in the top two bits
+// and its length less one in the low six (runs of more than 64 pixels are
+// split). A run repeats the pixels of the row above, or the pixel to its
+// left, or brings new pixels, which follow it: three bytes each (blue,
+// green, red) in an opaque image, four (the whole pixel) otherwise.
 namespace {
 
-constexpr int maxRun = 0xffff;
+enum Run : quint8 { AsAbove = 0, AsLeft = 1, New = 2 };
+constexpr int maxRun = 64;
 
-// Writes one row as runs against the row above (none: all new) to out,
-// unless it is null; returns the number of words.
-qsizetype packRow(const quint32 *row, const quint32 *above, int width, quint32 *out)
+struct RowPacker
 {
-    qsizetype words = 0;
-    int x = 0;
-    while (x < width) {
-        int same = 0;
-        if (above) {
-            while (x + same < width && same < maxRun && row[x + same] == above[x + same])
-                ++same;
-        }
-        int fresh = 0;
-        while (x + same + fresh < width && fresh < maxRun &&
-               !(above && row[x + same + fresh] == above[x + same + fresh]))
-            ++fresh;
-        if (out) {
-            out[words] = quint32(same) << 16 | quint32(fresh);
-            std::memcpy(out + words + 1, row + x + same, size_t(fresh) * sizeof(quint32));
-        }
-        words += 1 + fresh;
-        x += same + fresh;
+    int pixelBytes;
+    // Null: only counts the bytes.
+    uchar *out = nullptr;
+    qsizetype bytes = 0;
+
+    void put(uchar byte)
+    {
+        if (out)
+            out[bytes] = byte;
+        ++bytes;
     }
-    return words;
+
+    void run(Run kind, int length)
+    {
+        for (; length > 0; length -= maxRun)
+            put(uchar(kind << 6 | (std::min(length, maxRun) - 1)));
+    }
+
+    void pixels(const quint32 *from, int count)
+    {
+        while (count > 0) {
+            const int length = std::min(count, maxRun);
+            put(uchar(New << 6 | (length - 1)));
+            for (int i = 0; i < length; ++i) {
+                for (int b = 0; b < pixelBytes; ++b)
+                    put(uchar(from[i] >> (8 * b)));
+            }
+            from += length;
+            count -= length;
+        }
+    }
+
+    // One row against the row above (none: the first row of a band).
+    void row(const quint32 *row, const quint32 *above, int width)
+    {
+        int x = 0;
+        while (x < width) {
+            int n = 0;
+            if (above && row[x] == above[x]) {
+                while (x + n < width && row[x + n] == above[x + n])
+                    ++n;
+                run(AsAbove, n);
+            } else if (x > 0 && row[x] == row[x - 1]) {
+                while (x + n < width && row[x + n] == row[x - 1] &&
+                       !(above && row[x + n] == above[x + n]))
+                    ++n;
+                run(AsLeft, n);
+            } else {
+                // New until a pixel repeats the one above or the one to its left.
+                n = 1;
+                while (x + n < width && !(above && row[x + n] == above[x + n]) &&
+                       row[x + n] != row[x + n - 1])
+                    ++n;
+                pixels(row + x, n);
+            }
+            x += n;
+        }
+    }
+};
+
+bool allOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        if (!std::all_of(row, row + image.width(), [](quint32 p) { return p >> 24 == 0xff; }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -47,19 +100,20 @@ PackedImage PackedImage::pack(const QImage &image)
         return reinterpret_cast<const quint32 *>(image.constScanLine(y));
     };
     const auto above = [&row](int y) { return y % bandRows ? row(y - 1) : nullptr; };
-    // Counted first, so that the words are one block of their final size:
-    // a growing list would leave its earlier blocks in the allocator.
-    qsizetype words = 0;
+    RowPacker counter{allOpaque(image) ? 3 : 4};
+    // Counted first, so that the bytes are one block of their final size:
+    // a growing array would leave its earlier blocks in the allocator.
     for (int y = 0; y < height; ++y)
-        words += packRow(row(y), above(y), width, nullptr);
-    packed.m_words.resize(words);
+        counter.row(row(y), above(y), width);
+    packed.m_bytes.resize(counter.bytes);
     packed.m_bands.reserve((height + bandRows - 1) / bandRows);
-    quint32 *out = packed.m_words.data();
+    RowPacker packer{counter.pixelBytes, reinterpret_cast<uchar *>(packed.m_bytes.data())};
     for (int y = 0; y < height; ++y) {
         if (y % bandRows == 0)
-            packed.m_bands.append(out - packed.m_words.constData());
-        out += packRow(row(y), above(y), width, out);
+            packed.m_bands.append(packer.bytes);
+        packer.row(row(y), above(y), width);
     }
+    packed.m_pixelBytes = packer.pixelBytes;
     packed.m_size = image.size();
     packed.m_format = image.format();
     return packed;
@@ -75,25 +129,34 @@ QImage PackedImage::rows(int first, int end) const
     if (image.isNull())
         return image;
     const int width = m_size.width();
-    const quint32 *words = m_words.constData();
+    const quint32 opaque = m_pixelBytes == 3 ? 0xff000000u : 0;
+    const auto *in = reinterpret_cast<const uchar *>(m_bytes.constData());
     const int band = first / bandRows;
     qsizetype at = m_bands[band];
-    quint32 *above = nullptr;
+    const quint32 *above = nullptr;
     for (int y = band * bandRows; y < end; ++y) {
-        // Rows of the band before `first` are unpacked into the first row
-        // of the result, each over the one before.
-        const bool wanted = y >= first;
-        auto *row = reinterpret_cast<quint32 *>(image.scanLine(wanted ? y - first : 0));
+        // The band's rows before `first` are unpacked into the result's
+        // first row, each over the one before.
+        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y >= first ? y - first : 0));
         for (int x = 0; x < width;) {
-            const int same = int(words[at] >> 16);
-            const int fresh = int(words[at] & 0xffff);
+            const int kind = in[at] >> 6;
+            const int length = (in[at] & (maxRun - 1)) + 1;
             ++at;
-            if (same > 0 && row != above)
-                std::memcpy(row + x, above + x, size_t(same) * sizeof(quint32));
-            x += same;
-            std::memcpy(row + x, words + at, size_t(fresh) * sizeof(quint32));
-            at += fresh;
-            x += fresh;
+            if (kind == AsAbove) {
+                if (row != above)
+                    std::memcpy(row + x, above + x, size_t(length) * sizeof(quint32));
+            } else if (kind == AsLeft) {
+                std::fill(row + x, row + x + length, row[x - 1]);
+            } else {
+                for (int i = 0; i < length; ++i) {
+                    quint32 pixel = opaque;
+                    for (int b = 0; b < m_pixelBytes; ++b)
+                        pixel |= quint32(in[at + b]) << (8 * b);
+                    row[x + i] = pixel;
+                    at += m_pixelBytes;
+                }
+            }
+            x += length;
         }
         above = row;
     }

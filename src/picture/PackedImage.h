@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSize>
 
 // A 32-bit image held in a fraction of its size, for pictures with large
-// plain or smoothly changing areas such as the card's template. Each row is
-// kept as the runs in which it differs from the row above; rows come in
-// bands of 64 whose first row is kept whole, so that any rows unpack
-// without those of the bands before. Unpacking costs little more than a
-// copy. Copies share the packed data.
+// plain or smoothly changing areas such as the card's template (a twentieth
+// of it). Each row is kept as runs of pixels as in the row above, as the
+// pixel to their left, or new; rows come in bands of 64 whose first row has
+// no row above, so that any rows unpack without those of the bands before.
+// Unpacking costs little more than a copy. Copies share the packed data.
 class PackedImage
 {
 public:
@@ -20,7 +21,7 @@ public:
 
     bool isNull() const { return m_size.isEmpty(); }
     QSize size() const { return m_size; }
-    qsizetype packedBytes() const { return m_words.size() * qsizetype(sizeof(quint32)); }
+    qsizetype packedBytes() const { return m_bytes.size(); }
 
     // The rows [first, end), bounded to the image, as an image of their own in
     // the packed image's format; the whole image for (0, height). Null when
@@ -32,9 +33,9 @@ private:
 
     QSize m_size;
     QImage::Format m_format = QImage::Format_Invalid;
-    // Where each band starts in m_words.
+    // Bytes a new pixel takes: 3 when the image is opaque.
+    int m_pixelBytes = 4;
+    // Where each band starts in m_bytes.
     QList<qsizetype> m_bands;
-    // Per row, runs of a header (pixels as above << 16 | new pixels) and
-    // the new pixels; the first row of a band has no row above.
-    QList<quint32> m_words;
+    QByteArray m_bytes;
 };
