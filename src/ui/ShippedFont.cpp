@@ -19,8 +19,8 @@ QString registeredFamily()
             // (and more) for as long as the program runs.
             const QByteArray data = QResource(QLatin1String(file)).uncompressedData();
             const int id = QFontDatabase::addApplicationFontFromData(data);
-            // Registering reads much of the font (fontconfig checks every
-            // character it maps); drawing needs a few of its pages again.
+            // Registering reads much of the font (600 KB of the two);
+            // drawing needs only a few of those pages again.
             ResidentPages::release(data.constData(), data.size());
             if (id < 0)
                 qWarning("Could not load the font %s", file);
