@@ -7,7 +7,8 @@
 // has (it is also the face Debian shows for sans-serif text).
 namespace ShippedFont {
 
-// `base` in the shipped family; the faces are registered on first use.
+// `base` in the shipped family. The faces are registered on first use,
+// unless the system has the very same faces (family, style, revision).
 QFont applied(const QFont &base);
 
 } // namespace ShippedFont
