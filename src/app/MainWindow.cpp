@@ -20,7 +20,7 @@ MainWindow::MainWindow(MyHomePage *homePage, QWidget *parent)
 void MainWindow::showEvent(QShowEvent *event)
 {
     // Before the window is mapped: the window manager shows the icon with it.
-    ProgramIcon::apply();
+    ProgramIcon::apply(this);
     QWidget::showEvent(event);
 }
 

@@ -1,5 +1,8 @@
 #include "app/ProgramIcon.h"
 
+#include "platform/window/X11IconProperty.h"
+#include "ui/AfterNextFrame.h"
+
 #include <QApplication>
 #include <QFuture>
 #include <QIcon>
@@ -7,17 +10,36 @@
 #include <QImageReader>
 #include <QList>
 #include <QPixmap>
+#include <QWidget>
+#include <QWindow>
 #include <QtConcurrent>
 
 namespace ProgramIcon {
 
 namespace {
 
-// Touched on the UI thread only.
-QFuture<QList<QImage>> &pictures()
+struct Pictures
 {
-    static QFuture<QList<QImage>> reading;
+    QList<QImage> images;
+    // The same pictures as X11's icon property, when the windows are X11's.
+    QList<quint32> x11Property;
+};
+
+// Touched on the UI thread only.
+QFuture<Pictures> &pictures()
+{
+    static QFuture<Pictures> reading;
     return reading;
+}
+
+QIcon iconOf(QList<QImage> images)
+{
+    QIcon icon;
+    for (QImage &image : images) {
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    return icon;
 }
 
 } // namespace
@@ -28,35 +50,48 @@ void startReading()
     if (started)
         return;
     started = true;
-    pictures() = QtConcurrent::run([] {
-        QList<QImage> images;
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11)
+        X11IconProperty::prepare();
+    pictures() = QtConcurrent::run([x11] {
+        Pictures read;
         // In the format pixmaps keep, so that they take them over without a copy.
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             // Read as the PNGs they are: a reader left to detect the format
             // loads every image format plugin first.
             QImageReader reader(QStringLiteral(":/icons/menukaart-%1.png").arg(size), "png");
             reader.setAutoDetectImageFormat(false);
-            images.append(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            read.images.append(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
-        return images;
+        if (x11)
+            read.x11Property = X11IconProperty::content(read.images);
+        return read;
     });
 }
 
-void apply()
+void apply(QWidget *window)
 {
     static bool applied = false;
     if (applied)
         return;
     applied = true;
     startReading();
-    QList<QImage> images = pictures().result();
+    Pictures read = pictures().result();
     pictures() = {};
-    QIcon icon;
-    for (QImage &image : images) {
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    // On X11 the first window gets the icon made on the worker; Qt would
+    // make it again on the UI thread before the window could show. Qt gets
+    // the icon for the windows after it once this one has painted (and
+    // sends it to this one again, unseen). On a scaled screen Qt sends
+    // every size scaled, which only Qt makes.
+    QWindow *native = window ? window->windowHandle() : nullptr;
+    if (native && native->devicePixelRatio() == 1.0 &&
+        X11IconProperty::set(native, read.x11Property)) {
+        afterNextFrame(window, 1000, [images = std::move(read.images)] {
+            QApplication::setWindowIcon(iconOf(images));
+        });
+        return;
     }
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(iconOf(std::move(read.images)));
 }
 
 } // namespace ProgramIcon
