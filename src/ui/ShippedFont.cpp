@@ -37,6 +37,8 @@ bool systemHasShippedFaces()
         const QByteArray data = shippedData(face);
         const std::optional<quint32> revision =
             TrueTypeHead::revision(data.constData(), data.size());
+        // Reading the table directory mapped the pages around it as well.
+        ResidentPages::release(data.constData(), data.size());
         if (!revision || !SystemFonts::hasFace(shippedFamily, face.style, *revision))
             return false;
     }
