@@ -1,7 +1,6 @@
 #include "app/ProgramIcon.h"
 
 #include "platform/window/X11IconProperty.h"
-#include "ui/AfterNextFrame.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -79,18 +78,15 @@ void apply(QWidget *window)
     Pictures read = pictures().result();
     pictures() = {};
     // On X11 the first window gets the icon made on the worker; Qt would
-    // make it again on the UI thread before the window could show. Qt gets
-    // the icon for the windows after it once this one has painted (and
-    // sends it to this one again, unseen). On a scaled screen Qt sends
-    // every size scaled, which only Qt makes.
+    // make it again on the UI thread before the window could show, and
+    // would send it again when the application's icon is set: the window
+    // is marked as having its own. On a scaled screen Qt sends every size
+    // scaled, which only Qt makes. Later windows get the application's icon
+    // from Qt.
     QWindow *native = window ? window->windowHandle() : nullptr;
     if (native && native->devicePixelRatio() == 1.0 &&
-        X11IconProperty::set(native, read.x11Property)) {
-        afterNextFrame(window, 1000, [images = std::move(read.images)] {
-            QApplication::setWindowIcon(iconOf(images));
-        });
-        return;
-    }
+        X11IconProperty::set(native, read.x11Property))
+        window->setAttribute(Qt::WA_SetWindowIcon);
     QApplication::setWindowIcon(iconOf(std::move(read.images)));
 }
 
