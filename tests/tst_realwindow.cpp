@@ -83,7 +83,7 @@ private slots:
     void minimumSizeFollowsTheWorkArea();
 
 private:
-    QString xprop(const QString &property);
+    QString xprop(const QString &property, WId window = 0);
     void noteGivesWayToThePointer();
     QSize expectedMinimumSize() const;
 
@@ -108,11 +108,11 @@ QSize RealWindowTest::expectedMinimumSize() const
     return QSize(800, 950).boundedTo(m_window->screen()->availableGeometry().size());
 }
 
-QString RealWindowTest::xprop(const QString &property)
+QString RealWindowTest::xprop(const QString &property, WId window)
 {
     QProcess process;
-    process.start("xprop",
-                  {"-len", "1000000", "-id", QString::number(m_window->winId()), property});
+    process.start("xprop", {"-len", "1000000", "-id",
+                            QString::number(window ? window : m_window->winId()), property});
     if (!process.waitForFinished(10000))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -150,6 +150,27 @@ void RealWindowTest::xPropertiesOfTheWindow()
         if (pixels <= 256)
             QVERIFY2(sizes.contains(QString::number(pixels)), qPrintable(sizes.join(u' ')));
     }
+
+    // The application's icon, for the windows after this one, has every size
+    // too, and gives any size up to the largest,
+    const QIcon appIcon = QApplication::windowIcon();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(appIcon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    for (int size : {20, 48, 256}) {
+        const QImage picture = appIcon.pixmap(QSize(size, size), 1.0).toImage();
+        QCOMPARE(picture.size(), QSize(size, size));
+        QVERIFY(picture.pixelColor(size / 2, size / 2).alpha() > 0);
+    }
+
+    // and Qt gives it to a window after this one.
+    QWidget later;
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    const QString laterIcon = xprop("_NET_WM_ICON", later.winId());
+    const int smallest = qRound(16 * later.devicePixelRatioF());
+    QVERIFY2(laterIcon.contains(QStringLiteral("Icon (%1 x %1)").arg(smallest)),
+             qPrintable(laterIcon.left(200)));
 
     // Task bars match the window to its launcher entry by WM_CLASS's class.
     const QRegularExpression wmClass(R"re(WM_CLASS\(STRING\) = "[^"]*", "([^"]*)")re");
