@@ -16,8 +16,8 @@ namespace X11IconProperty {
 // out. Any thread.
 QList<quint32> content(const QList<QImage> &pictures);
 
-// Asks the X server ahead for the property's name, so that set() need not
-// wait for it. UI thread; does nothing off X11.
+// Asks the X server ahead for the property's name and its largest request,
+// so that set() need not wait for them. UI thread; does nothing off X11.
 void prepare();
 
 // Sets content as the icon of window, whose native window must exist.

@@ -49,6 +49,8 @@ void prepare()
         return;
     static const char name[] = "_NET_WM_ICON";
     asked() = xcb_intern_atom(x, 0, sizeof name - 1, name);
+    // The largest request the server takes, which set() checks against.
+    xcb_prefetch_maximum_request_length(x);
 }
 
 bool set(QWindow *window, const QList<quint32> &content)
