@@ -2,13 +2,9 @@
 
 #include "platform/fonts/FontConfigWarmUp.h"
 
-#ifdef Q_OS_LINUX
 #include <fontconfig/fontconfig.h>
-#endif
 
 namespace SystemFonts {
-
-#ifdef Q_OS_LINUX
 
 bool hasFace(const char *family, const char *style, quint32 revision)
 {
@@ -29,14 +25,5 @@ bool hasFace(const char *family, const char *style, quint32 revision)
     FcPatternDestroy(pattern);
     return has;
 }
-
-#else
-
-bool hasFace(const char *, const char *, quint32)
-{
-    return false;
-}
-
-#endif
 
 } // namespace SystemFonts
